@@ -1,0 +1,71 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        app/TRM4810Frame.h
+// Purpose:     The main frame: behaviour behind the generated layout
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <wx/timer.h>
+
+#include "gui/GUIFrame.h"
+
+class TRM4810Frame : public GUIFrame
+{
+public:
+    explicit TRM4810Frame(wxWindow* parent);
+    ~TRM4810Frame() override;
+
+    void CreateTimers();
+
+    /// Shows the frame as the application does and runs the start-up sequence.
+    void ShowAndStart();
+
+    /// Runs the start-up sequence unless it has run already. Called on the first
+    /// activation, and right after the frame is shown, since on GTK without a window
+    /// manager no activation may ever arrive.
+    void StartUpOnce();
+    bool IsStartedUp() const { return m_startedUp; }
+
+    // handlers (public so that tests can drive them with constructed events)
+    void OnActivate(wxActivateEvent& event) override;
+    void OnClose(wxCloseEvent& event) override;
+    void OnConnectTool(wxCommandEvent& event) override;
+    void OnRefreshTool(wxCommandEvent& event) override;
+    void OnStartStopTool(wxCommandEvent& event) override;
+    void OnSaveTool(wxCommandEvent& event) override;
+    void OnLoadTool(wxCommandEvent& event) override;
+    void OnAboutTool(wxCommandEvent& event) override;
+    void OnNotebookLeftUp(wxMouseEvent& event) override;
+    void OnPageChanged(wxNotebookEvent& event) override;
+    void OnGridCellLeftClick(wxGridEvent& event) override;
+    void OnMarkButton(wxCommandEvent& event) override;
+    void OnUnmarkButton(wxCommandEvent& event) override;
+    void OnChartPaint(wxPaintEvent& event) override;
+    void OnChartSize(wxSizeEvent& event) override;
+    void OnSensor1Tool(wxCommandEvent& event) override;
+    void OnSensor2Tool(wxCommandEvent& event) override;
+    void OnSensor3Tool(wxCommandEvent& event) override;
+    void OnSensor4Tool(wxCommandEvent& event) override;
+    void OnSensor5Tool(wxCommandEvent& event) override;
+    void OnSensor6Tool(wxCommandEvent& event) override;
+    void OnSensor7Tool(wxCommandEvent& event) override;
+    void OnSensor8Tool(wxCommandEvent& event) override;
+    void OnStartCheck(wxCommandEvent& event) override;
+    void OnStartStopEnabledCheck(wxCommandEvent& event) override;
+    void OnRtcAccept(wxCommandEvent& event) override;
+    void OnPeriodAccept(wxCommandEvent& event) override;
+    void OnFileSelectCell(wxGridEvent& event) override;
+    void OnRefreshFiles(wxCommandEvent& event) override;
+    void OnImport(wxCommandEvent& event) override;
+
+    void OnSearchTick(wxTimerEvent& event);
+    void OnReplyTick(wxTimerEvent& event);
+    void OnPollTick(wxTimerEvent& event);
+    void OnChartTick(wxTimerEvent& event);
+
+private:
+    void PublishControls();
+    void RefitPages();
+    void ToggleSensor(wxCommandEvent& event, int sensor);
+
+    bool m_startedUp = false;
+};

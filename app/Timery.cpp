@@ -1,0 +1,41 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        app/Timery.cpp
+// Purpose:     Start and stop operations of the four frame timers
+/////////////////////////////////////////////////////////////////////////////
+
+#include "app/Timery.h"
+
+#include <wx/timer.h>
+
+#include "app/ZmienneStatyczne.h"
+#include "link/ObslugaUART.h"
+
+namespace
+{
+void StartTimer(wxTimer* timer, int ms, bool oneShot)
+{
+    wxCHECK_RET(timer, "timers are created at start-up");
+    timer->Start(ms, oneShot ? wxTIMER_ONE_SHOT : wxTIMER_CONTINUOUS);
+}
+
+void StopTimer(wxTimer* timer)
+{
+    if (timer)
+        timer->Stop();
+}
+} // namespace
+
+void Timery::StartSearchTimer(int ms) { StartTimer(searchTimer, ms, true); }
+void Timery::StopSearchTimer() { StopTimer(searchTimer); }
+void Timery::StartReplyTimer(int ms) { StartTimer(replyTimer, ms, true); }
+void Timery::StopReplyTimer() { StopTimer(replyTimer); }
+
+void Timery::StartPollTimer(int ms)
+{
+    ResetReceiveRing();
+    StartTimer(pollTimer, ms, false);
+}
+
+void Timery::StopPollTimer() { StopTimer(pollTimer); }
+void Timery::StartChartTimer() { StartTimer(chartTimer, 5000, false); }
+void Timery::StopChartTimer() { StopTimer(chartTimer); }

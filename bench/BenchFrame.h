@@ -1,0 +1,60 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        bench/BenchFrame.h
+// Purpose:     A shown frame with the measurement grid and gauge, as in the program
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/grid.h>
+#include <wx/sizer.h>
+
+#include "app/ZmienneStatyczne.h"
+#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTable.h"
+
+/// Either the compact table or, for comparison, the grid's own string table.
+enum class TableKind
+{
+    Compact,
+    String
+};
+
+/// Builds the frame and publishes the grid and gauge through the program-wide pointers.
+inline wxFrame* ShowMeasurementFrame(TableKind kind)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "measurement table", wxDefaultPosition, wxSize(1000, 600));
+    auto* grid = new wxGrid(frame, wxID_ANY);
+    if (kind == TableKind::Compact)
+        grid->SetTable(new MeasurementTable(MEASUREMENT_GRID_ROWS), true, wxGrid::wxGridSelectCells);
+    else
+        grid->CreateGrid(MEASUREMENT_GRID_ROWS, MEASUREMENT_COLUMNS);
+    static const char* const labels[] = {"data",     "czas",     "czujnik1", "czujnik2", "czujnik3",
+                                         "czujnik4", "czujnik5", "czujnik6", "czujnik7", "czujnik8"};
+    for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+        grid->SetColLabelValue(col, labels[col]);
+    auto* gauge = new wxGauge(frame, wxID_ANY, 100);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND);
+    sizer->Add(gauge, 0, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    measurementGrid = grid;
+    measurementCount = 0;
+    progressGauge = gauge;
+    return frame;
+}
+
+inline void CloseMeasurementFrame(wxFrame* frame)
+{
+    measurementGrid = nullptr;
+    progressGauge = nullptr;
+    frame->Destroy();
+    wxYield();
+}

@@ -1,0 +1,108 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        bench/measure_table_memory.cpp
+// Purpose:     Resident memory of a full measurement table in a shown grid
+/////////////////////////////////////////////////////////////////////////////
+//
+// Fills the grid of a shown frame with 65,535 records through the poll's entry, scrolls
+// to the end and paints, and prints how much the process grew over the same grid empty.
+// Usage: measure_table_memory [--string-table]
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "bench/BenchFrame.h"
+#include "bench/RealisticRecords.h"
+
+namespace
+{
+
+struct Usage
+{
+    long rssKb;
+    std::size_t heapBytes;
+};
+
+Usage Measure()
+{
+    // Give freed heap back first, so that only live memory counts.
+    malloc_trim(0);
+    const struct mallinfo2 heap = mallinfo2();
+    Usage usage{0, heap.uordblks + heap.hblkhd}; // large blocks are mmapped apart from the arena
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            usage.rssKb = std::atol(line.c_str() + 6);
+    return usage;
+}
+
+void Paint(wxGrid* grid, int row)
+{
+    grid->MakeCellVisible(row, 0);
+    grid->Refresh();
+    grid->Update();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool stringTable = argc > 1 && std::strcmp(argv[1], "--string-table") == 0;
+    if (stringTable) // wx's own option parser must not see it
+    {
+        for (int i = 1; i < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    wxFrame* frame = ShowMeasurementFrame(stringTable ? TableKind::String : TableKind::Compact);
+    // One record and a clear first, so that code paths and caches touched by any store
+    // are in the baseline too.
+    const std::string first = RealisticRecord(0);
+    StoreMeasurementRecords(first.data(), static_cast<int>(first.size()));
+    ClearMeasurementTable(measurementCount);
+    Paint(measurementGrid, 0);
+    const Usage empty = Measure();
+
+    // Fed in poll-sized pieces, as the receive ring hands them over.
+    std::string pending;
+    for (int n = 0; n < MEASUREMENT_ROWS_MAX; ++n)
+    {
+        pending += RealisticRecord(n);
+        if (pending.size() > 900 || n == MEASUREMENT_ROWS_MAX - 1)
+        {
+            const int consumed = StoreMeasurementRecords(pending.data(), static_cast<int>(pending.size()));
+            pending.erase(0, static_cast<std::size_t>(consumed));
+        }
+    }
+    const bool full = measurementGrid->GetNumberRows() == MEASUREMENT_ROWS_MAX && measurementCount == 0 &&
+                      !measurementGrid->GetCellValue(MEASUREMENT_ROWS_MAX - 1, LAST_MEASUREMENT_COLUMN).empty();
+    Paint(measurementGrid, MEASUREMENT_ROWS_MAX - 1);
+    const Usage filled = Measure();
+
+    std::printf("table: %s\n", stringTable ? "wxGridStringTable" : "MeasurementTable");
+    std::printf("rows: %d (%s)\n", measurementGrid->GetNumberRows(), full ? "all filled" : "NOT FULL");
+    std::printf("rss_empty_kb: %ld\nrss_full_kb: %ld\n", empty.rssKb, filled.rssKb);
+    std::printf("heap_growth_mb: %.1f\n", (double(filled.heapBytes) - double(empty.heapBytes)) / (1024.0 * 1024.0));
+    std::printf("table_memory_mb: %.1f\n", (filled.rssKb - empty.rssKb) / 1024.0);
+
+    CloseMeasurementFrame(frame);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return full ? 0 : 1;
+}

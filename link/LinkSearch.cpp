@@ -1,0 +1,197 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        link/LinkSearch.cpp
+// Purpose:     Finding the logger over ports and rates; the reply watchdog
+/////////////////////////////////////////////////////////////////////////////
+
+#include "link/LinkSearch.h"
+
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/ProceduryOgolne.h"
+#include "app/Timery.h"
+#include "app/ZmienneStatyczne.h"
+#include "link/CComm.h"
+#include "link/LinkTiming.h"
+#include "link/ObslugaUART.h"
+#include "service/TrybSerwisowy.h"
+
+namespace
+{
+const uint8_t PROBE[3] = {'+', '+', '+'};
+constexpr int PROBE_REPLY_SIZE = 20;
+constexpr int RESTART_NO_PORT_MS = 100;
+constexpr int RESTART_NO_ANSWER_MS = 110;
+
+void ShowNumber(wxTextCtrl* box, long number)
+{
+    if (!box)
+        return;
+    box->Clear();
+    box->WriteText(wxString::Format("%li", number));
+}
+
+void Restart(int ms)
+{
+    Timery timers;
+    timers.StopSearchTimer();
+    timers.StartSearchTimer(ms);
+}
+
+void GiveUp()
+{
+    linkState = LINK_LOST;
+    portNumber = 1;
+    baudIndex = BAUD_INDEX_NONE;
+    ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+}
+
+void Found()
+{
+    CComm().ClosePort();
+    linkState = LINK_ONLINE;
+    txStart = txEnd = txBuffer;
+    Timery().StartPollTimer(50);
+    if (!ObslugaUART().StartReceiver(portNumber, static_cast<uint32_t>(baudTable[baudIndex])))
+    {
+        Timery().StopPollTimer();
+        linkState = LINK_LOST;
+        portNumber = 1;
+        baudIndex = BAUD_INDEX_NONE;
+        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+        return;
+    }
+    wxMilliSleep(200);
+    TrybSerwisowy().ConnectDevice();
+}
+} // namespace
+
+bool IsProbeAnswer(const uint8_t* reply, uint16_t count)
+{
+    return count >= 2 && reply[0] == 'O' && reply[1] == 'K';
+}
+
+void SearchStep()
+{
+    CComm comm;
+    bool scan = false;
+
+    switch (linkState)
+    {
+    case LINK_NONE:
+        searchPhase = SEARCH_FRESH;
+        break;
+    case LINK_LOST:
+        comm.ClosePort();
+        portNumber = 1;
+        baudIndex = BAUD_INDEX_NONE;
+        Timery().StopPollTimer();
+        portOpen = false;
+        wxMilliSleep(200);
+        searchPhase = SEARCH_FRESH;
+        break;
+    default:
+        if (searchPhase == SEARCH_STORED_TRIED)
+        {
+            baudIndex = BAUD_INDEX_NONE;
+            searchPhase = SEARCH_SCANNING;
+            portNumber = 1;
+            linkState = LINK_SEARCH;
+            scan = true;
+        }
+        break;
+    }
+
+    if (!scan)
+    {
+        linkState = LINK_SEARCH;
+        if (portNumber > PORT_NUMBER_LAST)
+        {
+            GiveUp();
+            return;
+        }
+        if (baudIndex == BAUD_INDEX_NONE)
+        {
+            scan = true;
+        }
+        else if (searchPhase == SEARCH_FRESH)
+        {
+            searchPhase = SEARCH_STORED_TRIED;
+        }
+        else
+        {
+            ++baudIndex;
+            if (baudIndex >= BAUD_INDEX_NONE)
+            {
+                ++portNumber;
+                Restart(RESTART_NO_PORT_MS);
+                return;
+            }
+        }
+    }
+
+    if (scan)
+    {
+        // Port scan: the first port that opens at all is probed.
+        while (!comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), 1200, 8, 0, 0, FLOW_NONE))
+        {
+            if (++portNumber > PORT_NUMBER_LAST)
+            {
+                GiveUp();
+                return;
+            }
+        }
+        ShowNumber(portText, portNumber);
+        comm.ClosePort();
+        baudIndex = 7;
+    }
+
+    // A stored rate index outside the table cannot be probed; treat it like a port
+    // that does not open at that rate.
+    if (baudIndex < 0 || baudIndex >= BAUD_INDEX_NONE)
+    {
+        Restart(RESTART_NO_PORT_MS);
+        return;
+    }
+    const uint32_t rate = static_cast<uint32_t>(baudTable[baudIndex]);
+    ShowNumber(baudText, rate);
+    if (!comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), rate, 8, 0, 0, FLOW_NONE))
+    {
+        Restart(RESTART_NO_PORT_MS);
+        return;
+    }
+    comm.WriteBuffer(PROBE, sizeof PROBE);
+    uint8_t reply[PROBE_REPLY_SIZE];
+    const uint16_t count = comm.ReadWithTimeout(reply, PROBE_REPLY_SIZE, ProbeWindowMs(rate));
+    if (IsProbeAnswer(reply, count))
+    {
+        Found();
+        return;
+    }
+    comm.ClosePort();
+    Restart(RESTART_NO_ANSWER_MS);
+}
+
+void ReplyWatchdog()
+{
+    uint8_t* const now = rxWrite.load();
+    if (now != lastRxWrite)
+    {
+        lastRxWrite = now;
+        Timery().StartReplyTimer(1000);
+        return;
+    }
+    ProceduryOgolne general;
+    general.ShowMessage(MSG_NO_RESPONSE);
+    general.ResetProgressGauge();
+    linkState = LINK_LOST;
+    portNumber = 1;
+    baudIndex = BAUD_INDEX_NONE;
+    Timery().StopPollTimer();
+    portOpen = false;
+    wxMilliSleep(400);
+    if (deviceNumberText)
+        deviceNumberText->Clear();
+    if (versionText)
+        versionText->Clear();
+}

@@ -1,0 +1,17 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        link/LinkSearch.h
+// Purpose:     Finding the logger over ports and rates; the reply watchdog
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <cstdint>
+
+/// One step of the device search: at most one probe, then either found, given up,
+/// or the search timer re-armed for the next step.
+void SearchStep();
+
+/// replyTimer tick: keeps a slowly arriving reply alive, or drops the link.
+void ReplyWatchdog();
+
+/// True when a probe reply counts as the logger's: it starts with "OK".
+bool IsProbeAnswer(const uint8_t* reply, uint16_t count);

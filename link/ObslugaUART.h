@@ -1,0 +1,67 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        link/ObslugaUART.h
+// Purpose:     Transfer buffers shared with the receive thread, and the GUI-side
+//              operations on them: pause handshake, transactions, the poll
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int RX_RING_SIZE = 1024;
+constexpr int TX_BUFFER_SIZE = 1024;
+constexpr int REPLY_LINE_SIZE = 1024;
+constexpr int RECEIVE_CHUNK = 255;
+
+// Receive ring: the thread appends at rxWrite; the GUI consumes from rxRead, which
+// always stands at the ring's first byte. The bytes and rxWrite are written by the
+// thread only during a pass and read by the GUI only while the thread is parked;
+// rxWrite is atomic because the reply watchdog looks at it without parking the thread.
+extern uint8_t rxRing[RX_RING_SIZE];
+extern uint8_t* rxRead;
+extern std::atomic<uint8_t*> rxWrite;
+
+// Pending transmit range, set by the GUI while the thread is parked.
+extern uint8_t txBuffer[TX_BUFFER_SIZE];
+extern uint8_t* txStart;
+extern uint8_t* txEnd;
+
+extern uint8_t lineTerminator;
+extern char serviceLine[REPLY_LINE_SIZE];
+extern bool serviceReplyReady;
+extern char fileLine[REPLY_LINE_SIZE];
+extern bool fileReplyReady;
+extern uint8_t* lastRxWrite;
+
+/// Raised by the receive thread on its opening pass; cleared by the GUI to make the
+/// thread close the port and end.
+extern std::atomic<bool> portOpen;
+/// True from the thread's creation until it has closed the port and left its loop.
+extern std::atomic<bool> receiverRunning;
+
+/// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
+void ResetReceiveRing();
+
+class ObslugaUART
+{
+public:
+    virtual ~ObslugaUART() = default;
+
+    /// Returns once the receive thread is parked outside all buffer and port work
+    /// (or has ended); until ResumeReceiver it does no pass. Nested pauses count.
+    void PauseReceiver();
+    void ResumeReceiver();
+
+    /// Hands the command in txBuffer[0..len) to the receive thread and arms the reply
+    /// watchdog. Refuses (false) when no receive thread runs.
+    bool StartTransaction(const uint8_t* data, int32_t len);
+    void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
+
+    void PollMeasurementStream(uint8_t state);
+    void PollServiceLine();
+    void PollFileLine();
+
+    /// Creates and starts the receive thread on the given port and rate. False
+    /// when the thread could not be created.
+    bool StartReceiver(int32_t port, uint32_t baudRate);
+};

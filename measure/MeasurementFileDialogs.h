@@ -1,0 +1,21 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/MeasurementFileDialogs.h
+// Purpose:     Saving and loading the measurement table through file dialogs
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <wx/string.h>
+
+/// Tool 1003: asks for a folder and a file name and writes the table there.
+void SaveMeasurementFile(const wxString& directory);
+
+/// Tool 1004 while the link is up: asks whether to stop it; true when it was stopped.
+bool StopLinkForLoad();
+
+/// Tool 1004: asks for a file and replaces the table by its rows.
+void LoadMeasurementFile(const wxString& directory);
+
+/// Full path of the file chosen in a file dialog. Built from the folder and the name,
+/// because GetPath() is empty when a test hook answered the dialog.
+class wxFileDialog;
+wxString ChosenFilePath(const wxFileDialog& dialog);

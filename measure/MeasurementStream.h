@@ -1,0 +1,35 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/MeasurementStream.h
+// Purpose:     Operations on the program-wide measurement table
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+/// Rows of the measurement grid at start and after a clear.
+constexpr int MEASUREMENT_GRID_ROWS = 20;
+
+/// Stores the first complete record of text[0..length) into row measurementCount of
+/// measurementGrid, appending a row first when the grid has no such row, and moves
+/// measurementCount on (after row 65534 back to 0). Returns whether a complete record
+/// was found. Used for one line at a time by the card import.
+bool ParseMeasurementRecord(const char* text, int length);
+
+/// The poll's entry: stores every complete record of text[0..length) in order, the
+/// same way, and returns how many bytes were consumed. The caller keeps the bytes from
+/// that offset on as the pending text of the next tick.
+int StoreMeasurementRecords(const char* text, int length);
+
+/// Empties every cell text; when rowsInUse > 20 deletes rowsInUse-20 rows from the top
+/// (the cell colours move with their rows); measurementCount becomes 0.
+void ClearMeasurementTable(int rowsInUse);
+
+/// Loads a measurement text file into the table from row measurementCount on, moving
+/// progressGauge meanwhile. A file that cannot be opened is left to wx's error log; a
+/// read failure shows "Błąd otwarcia pliku".
+void ReadMeasurementFile(const wxString& path);
+
+/// The measurement text file's bytes for rows 0..measurementCount-1 of measurementGrid.
+std::string MeasurementFileText();

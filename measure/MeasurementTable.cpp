@@ -1,0 +1,151 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/MeasurementTable.cpp
+// Purpose:     Compact grid table behind the measurement grid
+/////////////////////////////////////////////////////////////////////////////
+
+#include "measure/MeasurementTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/strconv.h>
+
+MeasurementTable::MeasurementTable(int rows)
+    : m_rows(static_cast<std::size_t>(std::max(rows, 0)), Row{})
+{
+}
+
+int MeasurementTable::GetNumberRows()
+{
+    return static_cast<int>(m_rows.size());
+}
+
+int MeasurementTable::GetNumberCols()
+{
+    return MEASUREMENT_COLUMNS;
+}
+
+bool MeasurementTable::IsInside(int row, int col) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_rows.size() && col >= 0 &&
+           col < MEASUREMENT_COLUMNS;
+}
+
+// ----------------------------------------------------------------------------
+// cell values
+// ----------------------------------------------------------------------------
+
+bool MeasurementTable::IsEmptyCell(int row, int col)
+{
+    return !IsInside(row, col) || m_rows[row][col].length == 0;
+}
+
+wxString MeasurementTable::GetValue(int row, int col)
+{
+    const std::string_view bytes = GetCellBytes(row, col);
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+void MeasurementTable::SetValue(int row, int col, const wxString& value)
+{
+    char bytes[FIELD_TEXT_MAX];
+    std::size_t length = 0;
+    for (wxString::const_iterator it = value.begin(); it != value.end() && length < sizeof bytes; ++it)
+    {
+        const wxUniChar::value_type code = (*it).GetValue();
+        bytes[length++] = code <= 0xFF ? static_cast<char>(code) : '?';
+    }
+    SetCellBytes(row, col, bytes, length);
+}
+
+void MeasurementTable::SetCellBytes(int row, int col, const char* bytes, std::size_t length)
+{
+    wxCHECK_RET(IsInside(row, col), "measurement cell out of range");
+    Cell& cell = m_rows[row][col];
+    length = std::min(length, sizeof cell.text);
+    std::memcpy(cell.text, bytes, length);
+    cell.length = static_cast<unsigned char>(length);
+}
+
+std::string_view MeasurementTable::GetCellBytes(int row, int col) const
+{
+    wxCHECK_MSG(IsInside(row, col), std::string_view(), "measurement cell out of range");
+    const Cell& cell = m_rows[row][col];
+    return std::string_view(cell.text, cell.length);
+}
+
+// ----------------------------------------------------------------------------
+// rows; the messages are the ones wxGridStringTable sends
+// ----------------------------------------------------------------------------
+
+void MeasurementTable::Notify(int id, int first, int second)
+{
+    if (!GetView())
+        return;
+    wxGridTableMessage msg(this, id, first, second);
+    GetView()->ProcessTableMessage(msg);
+}
+
+void MeasurementTable::Clear()
+{
+    for (Row& row : m_rows)
+        for (Cell& cell : row)
+            cell.length = 0;
+}
+
+bool MeasurementTable::InsertRows(size_t pos, size_t numRows)
+{
+    if (pos >= m_rows.size())
+        return AppendRows(numRows);
+    m_rows.insert(m_rows.begin() + pos, numRows, Row{});
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos), static_cast<int>(numRows));
+    return true;
+}
+
+bool MeasurementTable::AppendRows(size_t numRows)
+{
+    m_rows.resize(m_rows.size() + numRows, Row{});
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(numRows));
+    return true;
+}
+
+bool MeasurementTable::DeleteRows(size_t pos, size_t numRows)
+{
+    const std::size_t rows = m_rows.size();
+    if (pos >= rows)
+    {
+        wxFAIL_MSG(wxString::Format("Called MeasurementTable::DeleteRows(pos=%zu, N=%zu)\n"
+                                    "Pos value is invalid for present table with %zu rows",
+                                    pos, numRows, rows));
+        return false;
+    }
+    numRows = std::min(numRows, rows - pos);
+    m_rows.erase(m_rows.begin() + pos, m_rows.begin() + pos + numRows);
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(numRows));
+    return true;
+}
+
+// ----------------------------------------------------------------------------
+// labels
+// ----------------------------------------------------------------------------
+
+wxString MeasurementTable::GetColLabelValue(int col)
+{
+    if (col < 0 || static_cast<std::size_t>(col) >= m_colLabels.size())
+        return wxGridTableBase::GetColLabelValue(col);
+    return m_colLabels[col];
+}
+
+void MeasurementTable::SetColLabelValue(int col, const wxString& label)
+{
+    if (col < 0 || col >= MEASUREMENT_COLUMNS)
+        return;
+    while (m_colLabels.size() <= static_cast<std::size_t>(col))
+        m_colLabels.push_back(wxGridTableBase::GetColLabelValue(static_cast<int>(m_colLabels.size())));
+    m_colLabels[col] = label;
+}
+
+MeasurementTable* MeasurementTableOf(wxGrid* grid)
+{
+    return grid ? dynamic_cast<MeasurementTable*>(grid->GetTable()) : nullptr;
+}

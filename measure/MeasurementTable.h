@@ -1,0 +1,68 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/MeasurementTable.h
+// Purpose:     Compact grid table behind the measurement grid
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include <wx/grid.h>
+
+#include "measure/RecordParser.h"
+
+/// The measurement table: ten text columns, each cell a fixed slot of up to
+/// FIELD_TEXT_MAX bytes. A full table of 65,535 rows takes about 13 MB, where the
+/// grid's string table needs about 90 MB.
+///
+/// Cell texts are the 8-bit bytes received from the logger. They are shown as
+/// ISO-8859-1, so every byte maps to one character and back unchanged. Cell attributes
+/// (the background colours that mark measurements) are kept by the base class's
+/// attribute provider and move with their rows like those of wxGridStringTable.
+class MeasurementTable : public wxGridTableBase
+{
+public:
+    explicit MeasurementTable(int rows = 20);
+
+    int GetNumberRows() wxOVERRIDE;
+    int GetNumberCols() wxOVERRIDE;
+    bool IsEmptyCell(int row, int col) wxOVERRIDE;
+    wxString GetValue(int row, int col) wxOVERRIDE;
+    /// Characters beyond U+00FF become '?'; the text is cut to FIELD_TEXT_MAX bytes.
+    void SetValue(int row, int col, const wxString& value) wxOVERRIDE;
+
+    /// Empties every cell; the rows stay.
+    void Clear() wxOVERRIDE;
+    bool InsertRows(size_t pos = 0, size_t numRows = 1) wxOVERRIDE;
+    bool AppendRows(size_t numRows = 1) wxOVERRIDE;
+    bool DeleteRows(size_t pos = 0, size_t numRows = 1) wxOVERRIDE;
+
+    wxString GetColLabelValue(int col) wxOVERRIDE;
+    void SetColLabelValue(int col, const wxString& label) wxOVERRIDE;
+
+    /// Stores length bytes (cut to FIELD_TEXT_MAX) without touching the view: the caller
+    /// refreshes the grid.
+    void SetCellBytes(int row, int col, const char* bytes, std::size_t length);
+    /// The bytes of a cell; valid until the table is next changed.
+    std::string_view GetCellBytes(int row, int col) const;
+
+private:
+    struct Cell
+    {
+        unsigned char length;
+        char text[FIELD_TEXT_MAX];
+    };
+    using Row = std::array<Cell, MEASUREMENT_COLUMNS>;
+    static_assert(sizeof(Row) == MEASUREMENT_COLUMNS * (FIELD_TEXT_MAX + 1), "a cell is one 20-byte slot");
+
+    bool IsInside(int row, int col) const;
+    void Notify(int id, int first, int second = -1);
+
+    std::vector<Row> m_rows;
+    std::vector<wxString> m_colLabels; // only the labels that were set, as wxGridStringTable
+};
+
+/// The compact table of grid, or nullptr when the grid uses another table.
+MeasurementTable* MeasurementTableOf(wxGrid* grid);

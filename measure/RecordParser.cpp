@@ -1,0 +1,71 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/RecordParser.cpp
+// Purpose:     Finding measurement records in the text received from the logger
+/////////////////////////////////////////////////////////////////////////////
+
+#include "measure/RecordParser.h"
+
+namespace
+{
+
+std::string_view TrimRight(std::string_view text)
+{
+    const std::size_t last = text.find_last_not_of(FIELD_BLANKS);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+} // namespace
+
+std::string_view FitCellText(std::string_view field)
+{
+    if (field.size() <= static_cast<std::size_t>(FIELD_TEXT_MAX))
+        return field;
+    return TrimRight(field.substr(0, FIELD_TEXT_MAX));
+}
+
+RecordScan ScanMeasurementRecord(const char* text, std::size_t length)
+{
+    constexpr std::size_t npos = std::string_view::npos;
+    RecordScan scan;
+
+    const std::string_view received(text, length);
+    const std::size_t nul = received.find('\0');
+    const std::string_view live = received.substr(0, nul);
+
+    std::size_t start = live.find(RECORD_KEYS[0]);
+    if (start == npos)
+        start = live.find(RECORD_KEYS[2]);
+    const std::size_t t8 = start == npos ? npos : live.find(RECORD_KEYS[LAST_MEASUREMENT_COLUMN], start);
+    const std::size_t close = t8 == npos ? npos : live.find('C', t8);
+    if (close == npos)
+    {
+        // Nothing after a NUL can complete what stands before it, so that text would
+        // only block the records behind it.
+        if (nul != npos)
+            scan.consumed = nul + 1;
+        return scan;
+    }
+
+    scan.complete = true;
+    scan.consumed = close + 1;
+
+    // Keys are looked for inside this record only, so a key missing here is never
+    // taken from the record behind it.
+    const std::string_view record = live.substr(start, close + 1 - start);
+    for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+    {
+        const std::size_t at = record.find(RECORD_KEYS[col]);
+        if (at == npos)
+            continue;
+        std::size_t end = record.size();
+        if (col < LAST_MEASUREMENT_COLUMN)
+        {
+            const std::size_t next = record.find(RECORD_KEYS[col + 1], at);
+            if (next == npos)
+                continue;
+            end = next - 1; // the separator before the next key is not part of the field
+        }
+        scan.fields[col] = FitCellText(TrimRight(record.substr(at, end - at)));
+    }
+    return scan;
+}

@@ -1,0 +1,179 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/measure/MeasurementFileLoadTest.cpp
+// Purpose:     Saving the measurement grid as text and loading it back
+/////////////////////////////////////////////////////////////////////////////
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/log.h>
+
+#include "measure/MeasurementFile.h"
+#include "measure/MeasurementStream.h"
+#include "tests/measure/MeasurementGridFixture.h"
+#include "tests/measure/RecordText.h"
+
+namespace
+{
+
+/// Collects what wx logs while it is alive.
+class LogCapture : public wxLog
+{
+public:
+    LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(m_previous); }
+    std::string text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text += msg.utf8_string() + "\n"; }
+
+private:
+    wxLog* m_previous;
+};
+
+class MeasurementFileTest : public MeasurementGridTest
+{
+protected:
+    void SetUp() override
+    {
+        MeasurementGridTest::SetUp();
+        char dir[] = "/tmp/measure-file-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+    }
+
+    void TearDown() override
+    {
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+        MeasurementGridTest::TearDown();
+    }
+
+    std::string WriteText(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    void Store(const std::string& stream)
+    {
+        StoreMeasurementRecords(stream.data(), static_cast<int>(stream.size()));
+    }
+
+    std::string m_dir;
+};
+
+std::string Line(const std::array<std::string, MEASUREMENT_COLUMNS>& cells)
+{
+    std::string line;
+    for (const std::string& cell : cells)
+        line += cell + ";";
+    return line + "\r\n";
+}
+
+} // namespace
+
+TEST_F(MeasurementFileTest, SavedTextReadsBackIntoTheSameCells)
+{
+    Store(RecordText(1) + RecordText(2) + RecordText(3));
+    Table().SetCellBytes(1, 1, "", 0); // a row without its time
+    const std::string fromT1 = RecordText(4).substr(RecordText(4).find("T1="));
+    Store(fromT1); // a row without date and time
+
+    auto second = RecordFields(2);
+    second[1].clear();
+    auto fourth = RecordFields(4);
+    fourth[0].clear();
+    fourth[1].clear();
+    const std::string expected = Line(RecordFields(1)) + Line(second) + Line(RecordFields(3)) + Line(fourth);
+    const std::string text = MeasurementFileText();
+    ASSERT_EQ(text, expected);
+    EXPECT_NE(text.find("-03-03;;T1="), std::string::npos);
+
+    const std::string path = m_dir + "/TRM4810_pomiary.txt";
+    ASSERT_TRUE(WriteMeasurementFile(path, text));
+    std::vector<std::array<std::string, MEASUREMENT_COLUMNS>> before;
+    for (int row = 0; row < 4; ++row)
+        before.push_back(RowCells(row));
+
+    ClearMeasurementTable(measurementCount);
+    ASSERT_EQ(RowCells(0), (std::array<std::string, MEASUREMENT_COLUMNS>{}));
+    ReadMeasurementFile(path);
+
+    EXPECT_EQ(measurementCount, 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(RowCells(row), before[row]) << "row " << row;
+    EXPECT_TRUE(shownBoxes.empty());
+}
+
+TEST_F(MeasurementFileTest, LoadGrowsTheGridAndMovesTheGaugeOnlyOnChange)
+{
+    std::string text;
+    for (int n = 0; n < 25; ++n)
+        text += Line(RecordFields(n));
+    const std::string path = WriteText("many.txt", text);
+
+    ReadMeasurementFile(path);
+
+    EXPECT_EQ(measurementCount, 25);
+    EXPECT_EQ(m_grid->GetNumberRows(), 26);
+    EXPECT_EQ(RowCells(24), RecordFields(24));
+
+    std::vector<int> expected;
+    int value = 0;
+    for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1))
+    {
+        const int next = static_cast<int>(100 * (at + 1) / text.size());
+        if (next != value)
+            expected.push_back(value = next);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(m_gauge->values, expected);
+    EXPECT_EQ(m_chart->refreshes, 0) << "the chart page is not shown";
+}
+
+TEST_F(MeasurementFileTest, LoadRedrawsTheChartWhenItsPageIsShown)
+{
+    m_notebook->SetSelection(1);
+    m_chart->refreshes = 0;
+    ReadMeasurementFile(WriteText("one.txt", Line(RecordFields(0))));
+    EXPECT_EQ(measurementCount, 1);
+    EXPECT_EQ(m_chart->refreshes, 1);
+}
+
+TEST_F(MeasurementFileTest, UnreadableFilesLeaveTheTableAlone)
+{
+    const std::string empty = WriteText("empty.txt", "");
+    {
+        LogCapture log;
+        ReadMeasurementFile(m_dir + "/missing.txt");
+        EXPECT_NE(log.text.find("can't open file"), std::string::npos) << log.text;
+        EXPECT_TRUE(shownBoxes.empty());
+
+        ReadMeasurementFile(empty);
+        EXPECT_TRUE(shownBoxes.empty());
+        EXPECT_TRUE(m_gauge->values.empty());
+
+        ReadMeasurementFile(m_dir); // opens, but cannot be read
+    }
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].text, wxString::FromUTF8("Błąd otwarcia pliku"));
+    EXPECT_EQ(shownBoxes[0].caption, wxString::FromUTF8("BŁĄD"));
+    EXPECT_EQ(shownBoxes[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(measurementCount, 0);
+    EXPECT_EQ(m_grid->GetNumberRows(), MEASUREMENT_GRID_ROWS);
+    EXPECT_TRUE(Table().IsEmptyCell(0, 0));
+    EXPECT_EQ(m_chart->refreshes, 0);
+}
+
+TEST_F(MeasurementFileTest, LongFieldsAreCutToACellWithoutTrailingBlanks)
+{
+    ReadMeasurementFile(WriteText("long.txt", "N:2024-03-15       x;Time:2024-03-15 12:34:56;T8=1C;\r\n"));
+    EXPECT_EQ(Cell(0, 0), "N:2024-03-15");
+    EXPECT_EQ(Cell(0, 1), "Time:2024-03-15 12:");
+    EXPECT_EQ(measurementCount, 1);
+}

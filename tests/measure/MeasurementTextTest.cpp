@@ -1,0 +1,233 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/measure/MeasurementTextTest.cpp
+// Purpose:     The measurement text file without a grid: text, reader, writer
+/////////////////////////////////////////////////////////////////////////////
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "measure/MeasurementFile.h"
+
+using namespace std::string_literals;
+
+// ----------------------------------------------------------------------------
+// building the text
+// ----------------------------------------------------------------------------
+
+TEST(MeasurementFileText, IsTenFieldsEachEndedBySemicolonPerCrLfLine)
+{
+    const std::vector<std::array<std::string_view, MEASUREMENT_COLUMNS>> rows = {
+        {"N:1", "Time:12:00:00", "T1=1C", "T2=2C", "T3=3C", "T4=4C", "T5=5C", "T6=6C", "T7=7C", "T8=8C"},
+        {"N:2", "", "T1=\xB0", "", "", "", "", "", "", "T8=9C"},
+    };
+    const std::string text = BuildMeasurementFileText(
+        static_cast<int>(rows.size()), [&rows](int row, int col) { return rows[row][col]; });
+
+    EXPECT_EQ(text, "N:1;Time:12:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n"
+                    "N:2;;T1=\xB0;;;;;;;T8=9C;\r\n");
+    EXPECT_EQ(BuildMeasurementFileText(0, [](int, int) { return std::string_view("x"); }), "");
+}
+
+// ----------------------------------------------------------------------------
+// reading the text
+// ----------------------------------------------------------------------------
+
+namespace
+{
+
+using Field = std::tuple<int, int, std::string>; // row, column, text
+
+struct ReadCase
+{
+    const char* name;
+    std::string text;
+    std::vector<Field> fields;
+    int rows;
+};
+
+const std::string LINE = "N:1;Time:12:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n";
+
+std::vector<Field> LineFields(int row)
+{
+    return {{row, 0, "N:1"},   {row, 1, "Time:12:00:00"}, {row, 2, "T1=1C"}, {row, 3, "T2=2C"},
+            {row, 4, "T3=3C"}, {row, 5, "T4=4C"},         {row, 6, "T5=5C"}, {row, 7, "T6=6C"},
+            {row, 8, "T7=7C"}, {row, 9, "T8=8C"}};
+}
+
+std::vector<Field> Concat(std::vector<Field> a, const std::vector<Field>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const ReadCase readCases[] = {
+    {"AsWritten", LINE + LINE, Concat(LineFields(0), LineFields(1)), 2},
+    {"LfOnly", "N:1;Time:12:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\n" + LINE,
+     Concat(LineFields(0), LineFields(1)), 2},
+    {"BlanksAroundFields",
+     " N:1 ;\tTime:12:00:00\t;\v T1=1C;T2=2C\f; T3=3C;T4=4C ; T5=5C;T6=6C;T7=7C;\r\n T8=8C ;\r\n",
+     LineFields(0), 1},
+    {"OutOfOrder", "T3=3C;N:1;T8=8C;", {{0, 4, "T3=3C"}, {0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
+    {"UnknownAndEmptyFieldsDropped", "N:1;;  ;garbage;T9=4;T8=8C;", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
+    {"ColumnOfTheFirstKeyInTableOrder", "T3=5 N:7;x T2=y;T8=8C;",
+     {{0, 0, "T3=5 N:7"}, {0, 3, "x T2=y"}, {0, 9, "T8=8C"}}, 1},
+    {"LineWithoutT8ContinuesItsRow", "N:1;T1=1C;\r\nN:2;T8=8C;\r\n",
+     {{0, 0, "N:1"}, {0, 2, "T1=1C"}, {0, 0, "N:2"}, {0, 9, "T8=8C"}}, 1},
+    {"TextAfterLastSemicolonIgnored", "N:1;T8=8C;N:2 T1=9", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
+    {"NulEndsTheText", "N:1;\0T8=8C;"s, {{0, 0, "N:1"}}, 0},
+    {"Empty", "", {}, 0},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReadCaseTest : public testing::TestWithParam<ReadCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReadCaseTest, ReportsEachFieldWithItsRowAndColumn)
+{
+    const ReadCase& c = GetParam();
+    std::vector<Field> fields;
+    std::vector<std::size_t> progress;
+    const int rows = ReadMeasurementText(
+        c.text, [&fields](int row, int col, std::string_view text) { fields.emplace_back(row, col, text); },
+        [&progress, &c](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, std::string_view(c.text.c_str()).size());
+            progress.push_back(done);
+        });
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(rows, c.rows);
+    for (std::size_t i = 0; i < progress.size(); ++i)
+        EXPECT_EQ(c.text[progress[i] - 1], ';') << "progress stands just after a field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadCaseTest, testing::ValuesIn(readCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// ----------------------------------------------------------------------------
+// writing the file
+// ----------------------------------------------------------------------------
+
+namespace
+{
+
+class SafeWriteTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/measure-write-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+        m_target = m_dir + "/TRM4810_pomiary.txt";
+        std::ofstream(m_target, std::ios::binary) << "old";
+        ::chmod(m_target.c_str(), 0640);
+    }
+
+    void TearDown() override
+    {
+        ::chmod(m_dir.c_str(), 0700);
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    std::set<std::string> Entries() const
+    {
+        std::set<std::string> names;
+        if (DIR* dir = ::opendir(m_dir.c_str()))
+        {
+            while (const dirent* entry = ::readdir(dir))
+                names.insert(entry->d_name);
+            ::closedir(dir);
+        }
+        return names;
+    }
+
+    std::string Content(const std::string& path) const
+    {
+        std::ostringstream out;
+        out << std::ifstream(path, std::ios::binary).rdbuf();
+        return out.str();
+    }
+
+    std::string m_dir;
+    std::string m_target;
+};
+
+} // namespace
+
+TEST_F(SafeWriteTest, ReplacesTheOldFileKeepingItsMode)
+{
+    const std::string text = LINE + LINE;
+    ASSERT_TRUE(WriteMeasurementFile(m_target, text));
+    EXPECT_EQ(Content(m_target), text);
+    EXPECT_EQ(Entries(), (std::set<std::string>{".", "..", "TRM4810_pomiary.txt"}));
+    struct stat st;
+    ASSERT_EQ(::stat(m_target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const std::string fresh = m_dir + "/new.txt";
+    ASSERT_TRUE(WriteMeasurementFile(fresh, "x"));
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << "a new file gets the usual mode, not mkstemp's 0600";
+}
+
+TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
+{
+    const std::string text(1 << 16, 'x');
+    const std::set<std::string> before = Entries();
+
+    // Full disk: a file size limit makes the write fail part way, even for root.
+    {
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = WriteMeasurementFile(m_target, text);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(Content(m_target), "old");
+    EXPECT_EQ(Entries(), before);
+
+    // A directory where the file should go.
+    ASSERT_EQ(::mkdir((m_dir + "/dir.txt").c_str(), 0700), 0);
+    EXPECT_FALSE(WriteMeasurementFile(m_dir + "/dir.txt", text));
+    EXPECT_EQ(Entries().count("dir.txt"), 1u);
+    ::rmdir((m_dir + "/dir.txt").c_str());
+    EXPECT_EQ(Entries(), before);
+
+    EXPECT_FALSE(WriteMeasurementFile(m_dir + "/missing/file.txt", text));
+
+    // No permission; root writes anyway, so only an ordinary user can see this one.
+    if (::geteuid() != 0)
+    {
+        ASSERT_EQ(::chmod(m_dir.c_str(), 0500), 0);
+        EXPECT_FALSE(WriteMeasurementFile(m_target, text));
+        ::chmod(m_dir.c_str(), 0700);
+        EXPECT_EQ(Content(m_target), "old");
+        EXPECT_EQ(Entries(), before);
+    }
+}

@@ -1,0 +1,84 @@
+// Name:        options_test.cpp
+// Purpose:     Command line of lkt4sim
+// ============================================================================
+
+#include "tools/lkt4sim/options.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace lkt4sim::test
+{
+namespace
+{
+
+bool Parse(std::initializer_list<const char*> args, Options& options, std::string& error)
+{
+    std::vector<char*> argv{ const_cast<char*>("lkt4sim") };
+    for (const char* a : args)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    return ParseOptions(static_cast<int>(argv.size() - 1), argv.data(), options, error);
+}
+
+TEST(SimOptions, FaultsMapOntoTheStatusItems)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({ "--status", "1000000", "--mode-trm4810", "--registering", "--error-items", "5,7" },
+                      options, error)) << error;
+    EXPECT_EQ(options.device.status, (std::array<int, 7>{ 1, 1, 1, 0, 1, 0, 1 }));
+}
+
+TEST(SimOptions, FilePeriodFollowsTheLivePeriodInWholeSeconds)
+{
+    struct Case
+    {
+        std::initializer_list<const char*> args;
+        Micros period;
+        std::int64_t filePeriod;
+    };
+    const Case kCases[] = {
+        { {}, kMicrosPerSecond, 1 },
+        { { "--period", "0.05" }, 50000, 1 },
+        { { "--period=90.4" }, 90400000, 90 },
+        { { "--period", "0.05", "--file-period", "600" }, 50000, 600 },
+    };
+    for (const Case& c : kCases)
+    {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.device.period, c.period);
+        EXPECT_EQ(options.device.card.periodSeconds, c.filePeriod);
+    }
+}
+
+TEST(SimOptions, BadCommandLinesAreRefused)
+{
+    const std::initializer_list<const char*> kBad[] = {
+        { "--rate", "1000" },          // not a rate the program can choose
+        { "--rate", "115200x" },
+        { "--period", "0" },
+        { "--absent", "9" },
+        { "--absent", "3,,5" },
+        { "--error-items", "4" },
+        { "--status", "10010" },
+        { "--clock", "2026-02-30 10:00:00" },
+        { "--rate" },
+        { "--bogus" },
+        { "stray" },
+    };
+    for (const auto& args : kBad)
+    {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(Parse(args, options, error)) << *args.begin();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
+} // namespace lkt4sim::test

@@ -1,0 +1,312 @@
+// Name:        options.cpp
+// Purpose:     Command line of lkt4sim
+// ============================================================================
+
+#include "tools/lkt4sim/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace lkt4sim
+{
+
+namespace
+{
+
+const int kRates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 };
+
+bool ParseLong(const char* text, long lo, long hi, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+bool ParseSeconds(const char* text, double lo, double hi, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+/// "3,5" → numbers in [lo, hi]
+template <typename Fn>
+bool ParseList(const std::string& text, long lo, long hi, Fn apply)
+{
+    std::size_t pos = 0;
+    if (text.empty())
+        return false;
+    while (pos <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', pos), text.size());
+        long v = 0;
+        if (!ParseLong(text.substr(pos, comma - pos).c_str(), lo, hi, v))
+            return false;
+        apply(static_cast<int>(v));
+        pos = comma + 1;
+    }
+    return true;
+}
+
+bool ParseClock(const std::string& text, std::int64_t& seconds)
+{
+    // "YYYY-MM-DD HH:MM:SS" or with a "T" between date and time
+    CivilTime t;
+    char sep = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &t.year, &t.month, &t.day, &sep,
+                    &t.hour, &t.minute, &t.second, &tail) != 7
+        || (sep != ' ' && sep != 'T'))
+        return false;
+    if (t.year < 2000 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1
+        || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59
+        || t.hour < 0 || t.minute < 0 || t.second < 0)
+        return false;
+    seconds = ToSeconds(t);
+    return true;
+}
+
+enum OptionId
+{
+    kRate = 1000, kLink, kDevice, kPeriod, kFiles, kRecords, kFilePeriod, kTranscript, kSeed,
+    kAbsent, kNumber, kVersionText, kClock, kStatus, kCrlf, kModeTrm4810, kRegistering,
+    kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
+    kHelp
+};
+
+const option kLongOptions[] = {
+    { "rate", required_argument, nullptr, kRate },
+    { "link", required_argument, nullptr, kLink },
+    { "device", required_argument, nullptr, kDevice },
+    { "period", required_argument, nullptr, kPeriod },
+    { "files", required_argument, nullptr, kFiles },
+    { "records", required_argument, nullptr, kRecords },
+    { "file-period", required_argument, nullptr, kFilePeriod },
+    { "transcript", required_argument, nullptr, kTranscript },
+    { "seed", required_argument, nullptr, kSeed },
+    { "absent", required_argument, nullptr, kAbsent },
+    { "number", required_argument, nullptr, kNumber },
+    { "version-text", required_argument, nullptr, kVersionText },
+    { "clock", required_argument, nullptr, kClock },
+    { "status", required_argument, nullptr, kStatus },
+    { "crlf", no_argument, nullptr, kCrlf },
+    { "mode-trm4810", no_argument, nullptr, kModeTrm4810 },
+    { "registering", no_argument, nullptr, kRegistering },
+    { "error-items", required_argument, nullptr, kErrorItems },
+    { "lf-before-ok", no_argument, nullptr, kLfBeforeOk },
+    { "silent-after", required_argument, nullptr, kSilentAfter },
+    { "trickle-ms", required_argument, nullptr, kTrickleMs },
+    { "garbage-ms", required_argument, nullptr, kGarbageMs },
+    { "hangup-after", required_argument, nullptr, kHangupAfter },
+    { "reply-delay-ms", required_argument, nullptr, kReplyDelayMs },
+    { "help", no_argument, nullptr, kHelp },
+    { nullptr, 0, nullptr, 0 },
+};
+
+Micros MillisToMicros(long ms)
+{
+    return static_cast<Micros>(ms) * 1000;
+}
+
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    DeviceConfig& device = options.device;
+    std::array<int, 7> status = device.status;
+    bool trm4810 = false, registering = false;
+    std::array<bool, 3> errorItems = {};
+    long filePeriod = 0;
+
+    optind = 1;
+    opterr = 0;
+    int id = 0;
+    int index = -1;
+    while ((id = getopt_long(argc, argv, ":", kLongOptions, &index)) != -1)
+    {
+        const std::string name = id >= kRate && index >= 0
+            ? std::string("--") + kLongOptions[index].name
+            : std::string(optind > 0 && optind <= argc ? argv[optind - 1] : "");
+        index = -1;
+        const char* arg = optarg;
+        long n = 0;
+        double seconds = 0;
+        bool ok = true;
+        switch (id)
+        {
+        case kRate:
+            ok = ParseLong(arg, 1200, 115200, n)
+                && std::find(std::begin(kRates), std::end(kRates), n) != std::end(kRates);
+            device.rate = static_cast<int>(n);
+            break;
+        case kLink: options.link = arg; break;
+        case kDevice: options.devicePath = arg; break;
+        case kPeriod:
+            ok = ParseSeconds(arg, 0.001, 86399, seconds);
+            device.period = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            break;
+        case kFiles: ok = ParseLong(arg, 0, 9999, n); device.card.files = static_cast<int>(n); break;
+        case kRecords:
+            ok = ParseLong(arg, 0, 1000000, n);
+            device.card.records = static_cast<std::uint32_t>(n);
+            break;
+        case kFilePeriod:
+            ok = ParseLong(arg, 1, 86399, filePeriod);
+            options.filePeriodGiven = true;
+            break;
+        case kTranscript: options.transcript = arg; break;
+        case kSeed:
+        {
+            char* end = nullptr;
+            errno = 0;
+            device.seed = std::strtoull(arg, &end, 10);
+            ok = errno == 0 && end != arg && *end == '\0' && arg[0] != '-';
+            break;
+        }
+        case kAbsent:
+            ok = ParseList(arg, 1, kSensorCount, [&](int s) { device.absent[s - 1] = true; });
+            break;
+        case kNumber: device.number = arg; break;
+        case kVersionText: device.version = arg; break;
+        case kClock:
+            ok = ParseClock(arg, device.clock);
+            options.clockGiven = true;
+            break;
+        case kStatus:
+            ok = std::string(arg).size() == 7
+                && std::string(arg).find_first_not_of("01") == std::string::npos;
+            for (int k = 0; ok && k < 7; ++k)
+                status[k] = arg[k] - '0';
+            break;
+        case kCrlf: device.crlf = true; break;
+        case kModeTrm4810: trm4810 = true; break;
+        case kRegistering: registering = true; break;
+        case kErrorItems:
+            ok = ParseList(arg, 5, 7, [&](int k) { errorItems[k - 5] = true; });
+            break;
+        case kLfBeforeOk: device.lfBeforeOk = true; break;
+        case kSilentAfter: ok = ParseLong(arg, 0, 1000000000, device.silentAfter); break;
+        case kHangupAfter: ok = ParseLong(arg, 0, 1000000000, device.hangupAfter); break;
+        case kTrickleMs:
+            ok = ParseLong(arg, 1, 600000, n);
+            device.trickle = MillisToMicros(n);
+            break;
+        case kGarbageMs:
+            ok = ParseLong(arg, 1, 3600000, n);
+            device.garbageEvery = MillisToMicros(n);
+            break;
+        case kReplyDelayMs:
+            ok = ParseLong(arg, 0, 600000, n);
+            device.replyDelay = MillisToMicros(n);
+            break;
+        case kHelp: options.help = true; break;
+        case ':':
+            error = "option " + name + " needs a value";
+            return false;
+        default:
+            error = "unknown option " + name;
+            return false;
+        }
+        if (!ok)
+        {
+            error = "bad value for " + name + ": " + (arg ? arg : "");
+            return false;
+        }
+    }
+    if (optind < argc)
+    {
+        error = std::string("unexpected argument ") + argv[optind];
+        return false;
+    }
+
+    if (trm4810)
+        status[1] = 1;
+    if (registering)
+        status[2] = 1;
+    for (int k = 0; k < 3; ++k)
+        if (errorItems[k])
+            status[4 + k] = 1;
+    device.status = status;
+    device.card.periodSeconds = options.filePeriodGiven ? filePeriod : DefaultFilePeriod(device.period);
+    return true;
+}
+
+std::string UsageText()
+{
+    return
+R"(Usage: lkt4sim [OPTION]...
+Simulates an LKT4 eight-channel temperature logger on a pseudo-terminal.
+The first line printed is the path of the port to open (the pty slave, or
+--device). Runs until SIGINT or SIGTERM.
+
+Line:
+  --rate R            the logger's rate: 1200, 2400, 4800, 9600, 19200, 38400,
+                      57600 or 115200 bit/s (default 115200), 8N1. At any other
+                      rate set on the port it sends a few noise bytes instead of
+                      each record or reply, and acts on no command.
+  --link PATH         also make PATH a symlink to the pty slave (parent folders
+                      are created); removed on exit
+  --device PATH       use this real serial device, set raw at --rate, instead
+                      of a pty
+  --transcript FILE   log every byte received (RX) and sent (TX), with ms since
+                      start and the rate set on the port; escaped text
+
+Measurements:
+  --period S          seconds between records, fractional allowed (default 1)
+  --seed N            seed of the temperature curves and noise (default 1)
+  --absent LIST       absent thermometers, e.g. 3,5: their value is ---.--
+  --clock "YYYY-MM-DD HH:MM:SS"
+                      start the device clock here (default: PC local time)
+  --status DIGITS     seven 0/1 digits, register 500 items 1..7 at start
+                      (default 0001000: no cycle, START/STOP button active)
+  --number TEXT       device number for AT/N (default LKT4-0042)
+  --version-text TEXT firmware version for AT/V (default 2.06)
+  --crlf              end replies with CR LF instead of CR
+
+SD card:
+  --files N           measurement files on the card (default 3)
+  --records M         measurements per file (default 20)
+  --file-period S     whole seconds between a file's measurements (default:
+                      --period rounded, at least 1)
+
+Faults:
+  --mode-trm4810      status item 2 = 1 (device in TRM4810 mode)
+  --registering       status item 3 = 1 (thermometer registration runs)
+  --error-items LIST  any of 5,6,7: SD write error, thermometer read error,
+                      skipped cycles
+  --lf-before-ok      answer "+++" with LF, "OK", CR
+  --silent-after K    after K commands (escapes included) answer nothing more
+                      and stop streaming
+  --hangup-after K    when command K+1 arrives: close the pty, remove the link
+                      and exit (status 0)
+  --trickle-ms X      send every reply one byte every X ms
+  --reply-delay-ms X  start every reply X ms after its command
+  --garbage-ms X      while streaming, a short burst of noise bytes every X ms
+
+Protocol (every reply ends with CR, or CR LF with --crlf):
+  "+++"  -> "OK" and command mode. In command mode, each command ended by CR:
+  ATO -> OK (streaming again)       ATS500> -> AT$S500< 1=a 2=b ... 7=g
+  ATS500= 1=a 2=b ... 7=g -> OK     ATS501> / ATS501=HH:MM:SS (period)
+  ATS502> cycle start date          ATS503> cycle start time
+  ATS504> measurement counter       ATS505> cycle file
+  AT$S230=HH:MM:SS, ATS230> clock   AT$S231=YYYY-MM-DD-W, ATS231> date
+  AT/N, AT/V identity               anything else -> ERROR
+  While streaming: PLIK_LIST, PLIK_RETRY name;first;last, OKF (next line).
+)";
+}
+
+} // namespace lkt4sim
