@@ -199,7 +199,7 @@ void GUIFrame::BuildTextPage()
     measurementGrid->SetDefaultRowSize(20, true);
     measurementGrid->SetMinSize(wxSize(-1, 400));
     measurementGrid->SetMaxSize(wxSize(-1, 400));
-    gridSizer->Add(measurementGrid, 1, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    gridSizer->Add(measurementGrid, 1, wxEXPAND | wxALL, 2);
     pageSizer->Add(gridSizer, 0, 0, 5);
 
     pageSizer->Add(0, 0, 1, wxEXPAND, 5);
@@ -457,7 +457,7 @@ void GUIFrame::BuildImportPage()
     // Bold labels would not fit the narrow columns.
     fileGrid->SetLabelFont(*wxNORMAL_FONT);
     fileGrid->AutoSizeRows();
-    gridColumn->Add(fileGrid, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    gridColumn->Add(fileGrid, 0, wxEXPAND | wxALL, 5);
     pageSizer->Add(gridColumn, 0, wxALIGN_CENTER_HORIZONTAL, 5);
 
     refreshFilesButton = new wxButton(importPage, wxID_ANY,

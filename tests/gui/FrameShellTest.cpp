@@ -1,0 +1,305 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/gui/FrameShellTest.cpp
+// Purpose:     The main window under Xvfb: layout, initial states, start-up,
+//              shutdown, messages and the About box
+/////////////////////////////////////////////////////////////////////////////
+
+#include <fstream>
+#include <iterator>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+#include "app/ProceduryOgolne.h"
+#include "app/TRM4810Frame.h"
+#include "app/ZmienneStatyczne.h"
+#include "link/ObslugaUART.h"
+#include "tests/support/GuiTestSupport.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// The toolbars in creation order: the main one, then the sensor one.
+std::vector<wxToolBar*> Toolbars(wxWindow* root)
+{
+    std::vector<wxToolBar*> found;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+        if (auto* bar = wxDynamicCast(w, wxToolBar))
+            found.push_back(bar);
+        for (wxWindow* child : w->GetChildren())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+bool AnyTimerRunning()
+{
+    for (wxTimer* t : {searchTimer, replyTimer, pollTimer, chartTimer})
+        if (t && t->IsRunning())
+            return true;
+    return false;
+}
+
+using FrameShell = FrameTest;
+
+TEST_F(FrameShell, WindowSizeAndPages)
+{
+    EXPECT_EQ(m_frame->GetTitle(), "Termowid");
+    EXPECT_EQ(m_frame->GetMinSize(), wxSize(980, 650));
+    EXPECT_GE(m_frame->GetSize().x, 980);
+    EXPECT_GE(m_frame->GetSize().y, 650);
+    m_frame->SetSize(600, 400);
+    wxYield();
+    EXPECT_GE(m_frame->GetSize().x, 980);
+    EXPECT_GE(m_frame->GetSize().y, 650);
+
+    ASSERT_EQ(notebook->GetPageCount(), 4u);
+    const char* titles[] = {"Tryb Tekstowy", "Tryb Graficzny", "Sterowanie", "Import"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(notebook->GetPageText(i), titles[i]);
+    EXPECT_EQ(notebook->GetSelection(), 0);
+    EXPECT_EQ(notebook->GetPage(0), textPage);
+
+    EXPECT_EQ(measurementGrid->GetNumberRows(), 20);
+    EXPECT_EQ(measurementGrid->GetNumberCols(), 10);
+    EXPECT_EQ(measurementGrid->GetColLabelValue(2), "czujnik1");
+    EXPECT_EQ(measurementGrid->GetSize().y, 400);
+    EXPECT_EQ(fileGrid->GetNumberRows(), 8);
+    EXPECT_EQ(fileGrid->GetColLabelValue(4), "Rozmiar pliku");
+    EXPECT_EQ(progressGauge->GetRange(), 100);
+}
+
+TEST_F(FrameShell, InitialEnabledStates)
+{
+    for (wxWindow* w : std::initializer_list<wxWindow*>{startCheck, startStopEnabledCheck, rtcAcceptButton,
+                                                        periodAcceptButton, hoursText, minutesText, secondsText,
+                                                        refreshFilesButton, importButton})
+        EXPECT_FALSE(w->IsEnabled()) << w->GetName();
+    for (wxWindow* w : std::initializer_list<wxWindow*>{measurementGrid, portText, baudText, statusText, fileGrid,
+                                                        importStartText, importEndText, notebook})
+        EXPECT_TRUE(w->IsEnabled()) << w->GetName();
+    EXPECT_FALSE(startCheck->GetValue());
+    EXPECT_TRUE(portText->GetValue().empty());
+}
+
+TEST_F(FrameShell, ToolTipsAndBlankToolsWithoutIkony)
+{
+    // The tests run where "Ikony" does not exist: every tool is still there.
+    const std::vector<wxToolBar*> bars = Toolbars(m_frame);
+    ASSERT_EQ(bars.size(), 2u);
+    const std::pair<int, const char*> tips[] = {
+        {1000, "automatyczne wyszukiwanie podłączonego urządzenia"},
+        {1001, "odśwież odczyty"},
+        {1002, "START/STOP cyklu pomiarów"},
+        {1003, "zapis pliku pomiarów na dysk"},
+        {1004, "odczyt z dysku pliku pomiarów"},
+        {1005, "informacje o programie"},
+        {1006, "czujnik 1"},
+        {1007, "czujnik 2"},
+        {1008, "czujnik 3"},
+        {1009, "czujnik 4"},
+        {1010, "czujnik 5"},
+        {1011, "czujnik 6"},
+        {1012, "czujnik 7"},
+        {1013, "czujnik 8"},
+    };
+    for (const auto& [id, tip] : tips)
+    {
+        wxToolBar* bar = id < 1006 ? bars[0] : bars[1];
+        ASSERT_NE(bar->FindById(id), nullptr) << id;
+        EXPECT_EQ(bar->GetToolShortHelp(id), wxString::FromUTF8(tip)) << id;
+        EXPECT_TRUE(bar->FindById(id)->GetNormalBitmap().IsOk()) << id;
+    }
+    EXPECT_EQ(bars[0]->GetToolsCount(), 6u);
+    EXPECT_EQ(bars[1]->GetToolsCount(), 15u); // eight tools, seven separators
+}
+
+TEST_F(FrameShell, StartUpRunsOnceAndActivationOnlyResetsTheScript)
+{
+    ASSERT_TRUE(m_frame->IsStartedUp());
+    ASSERT_NE(searchTimer, nullptr);
+    const wxTimer* timers[] = {searchTimer, replyTimer, pollTimer, chartTimer};
+    EXPECT_FALSE(AnyTimerRunning());
+    EXPECT_FALSE(portOpen.load());
+    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+
+    // A settings file that appears now must not be read by a later activation.
+    WriteFile(m_dir.File("ustawienia.ini"), ">com 7\n>baud 2\n>path /x\n\n");
+    commandSequence[0] = 0;
+    commandSequence[1] = 5;
+    commandCursor = 1;
+    for (bool active : {false, true})
+    {
+        wxActivateEvent event(wxEVT_ACTIVATE, active);
+        m_frame->OnActivate(event);
+    }
+    EXPECT_EQ(commandCursor, 0);
+    EXPECT_EQ(commandSequence[0], SEQUENCE_END);
+    EXPECT_EQ(commandSequence[1], 5); // codes behind the marker stay
+    EXPECT_EQ(portNumber, 1);
+    const wxTimer* after[] = {searchTimer, replyTimer, pollTimer, chartTimer};
+    EXPECT_TRUE(std::equal(std::begin(timers), std::end(timers), std::begin(after)));
+}
+
+TEST_F(FrameShell, ClosedModalBoxResetsTheScript)
+{
+    commandSequence[0] = 3;
+    commandCursor = 2;
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    EXPECT_EQ(commandCursor, 0);
+    EXPECT_EQ(commandSequence[0], SEQUENCE_END);
+}
+
+TEST_F(FrameShell, ShutdownStopsTimersAndWritesSettings)
+{
+    searchTimer->Start(10000);
+    replyTimer->Start(10000);
+    pollTimer->Start(10000);
+    chartTimer->Start(10000);
+    portNumber = 12;
+    baudIndex = 8;
+    savePath = wxString::FromUTF8("/home/u/Pomiary zimne");
+    m_frame->Close();
+    EXPECT_FALSE(AnyTimerRunning());
+    EXPECT_EQ(ReadFile(m_dir.File("ustawienia.ini")), ">com 12\n>baud 8\n>path /home/u/Pomiary zimne\n\n");
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
+    m_frame = nullptr;
+}
+
+TEST_F(FrameShell, IdleShutdownWritesDefaults)
+{
+    m_frame->Close();
+    EXPECT_EQ(ReadFile(m_dir.File("ustawienia.ini")), ">com 1\n>baud 0\n>path \n\n");
+    PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms);
+    m_frame = nullptr;
+}
+
+class FrameWithSettings : public FrameTest
+{
+protected:
+    bool DelayFrame() const override { return true; }
+};
+
+TEST_F(FrameWithSettings, StartUpLoadsSettingsIntoTheBoxes)
+{
+    WriteFile(m_dir.File("ustawienia.ini"), ">path /tmp/x  \r\n>baud 3\r\n>com 5\r\n\r\n");
+    MakeFrame();
+    EXPECT_EQ(portNumber, 5);
+    EXPECT_EQ(baudIndex, 3);
+    EXPECT_EQ(savePath, "/tmp/x");
+    EXPECT_EQ(portText->GetValue(), "5");
+    EXPECT_EQ(baudText->GetValue(), "9600");
+    EXPECT_EQ(startDir, wxString(m_dir.Path()));
+    EXPECT_FALSE(AnyTimerRunning()); // nothing starts by itself
+}
+
+TEST_F(FrameWithSettings, SettingsWrittenWithoutRateLeaveRateBoxEmpty)
+{
+    WriteFile(m_dir.File("ustawienia.ini"), ">com 4\n>baud 8\n>path /p\n\n");
+    MakeFrame();
+    EXPECT_EQ(portText->GetValue(), "4");
+    EXPECT_TRUE(baudText->GetValue().empty());
+    EXPECT_EQ(baudIndex, 0);
+    EXPECT_TRUE(savePath.empty());
+}
+
+TEST_F(FrameShell, MessagesShowCaptionIconAndText)
+{
+    for (unsigned code : {0u, 1u, 2u, 3u, 4u, 8u, 9u})
+    {
+        m_boxes.Clear();
+        ProceduryOgolne().ShowMessage(code);
+        ASSERT_EQ(m_boxes.Dialogs().size(), 1u) << code;
+        const RecordedDialog& box = m_boxes.Dialogs()[0];
+        const MessageEntry* entry = FindMessage(code);
+        EXPECT_EQ(box.caption, wxString::FromUTF8(entry->caption));
+        EXPECT_EQ(box.message, wxString::FromUTF8(entry->text));
+        EXPECT_EQ(box.style & (wxICON_ERROR | wxICON_INFORMATION), entry->style & ~wxOK);
+    }
+    m_boxes.Clear();
+    for (unsigned code : {5u, 6u, 7u, 10u, 255u})
+        ProceduryOgolne().ShowMessage(code);
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
+TEST_F(FrameShell, AboutBoxTwice)
+{
+    wxCommandEvent click(wxEVT_TOOL, 1005);
+    m_frame->OnAboutTool(click);
+    m_frame->OnAboutTool(click);
+    ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
+    const RecordedDialog& box = m_boxes.Dialogs()[0];
+    EXPECT_EQ(box.caption, "Informacja o programie");
+    EXPECT_TRUE(box.message.StartsWith(
+        wxString::FromUTF8("Termowid program sterujący\ndla urządzeń pomiarowych typu LKT4\nv.2.06-0\n\n")));
+    EXPECT_EQ(box.message.Freq('\n'), 5);
+    EXPECT_FALSE(box.message.Contains("http"));
+    EXPECT_TRUE(box.style & wxICON_INFORMATION);
+}
+
+TEST_F(FrameShell, ControlPageActionsNeedALink)
+{
+    ASSERT_EQ(linkState, LINK_NONE);
+    wxCommandEvent startStop(wxEVT_TOOL, 1002);
+    m_frame->OnStartStopTool(startStop);
+    EXPECT_FALSE(startCheck->GetValue());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+    EXPECT_FALSE(AnyTimerRunning());
+}
+
+TEST_F(FrameShell, ConnectDuringAConversationStartsNothing)
+{
+    commandSequence[0] = 1;
+    commandCursor = 0;
+    wxCommandEvent click(wxEVT_TOOL, 1000);
+    m_frame->OnConnectTool(click);
+    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_FALSE(AnyTimerRunning());
+}
+
+TEST_F(FrameShell, ImportPageCheckFollowsTheLink)
+{
+    notebook->SetSelection(3);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    m_frame->OnNotebookLeftUp(up);
+    EXPECT_FALSE(importButton->IsEnabled());
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
+    EXPECT_EQ(m_boxes.Dialogs()[0].message, wxString::FromUTF8(FindMessage(MSG_TAB_INACTIVE)->text));
+
+    linkState = LINK_ONLINE;
+    m_frame->OnNotebookLeftUp(up);
+    EXPECT_TRUE(importButton->IsEnabled());
+    EXPECT_TRUE(refreshFilesButton->IsEnabled());
+    EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
+    linkState = LINK_NONE;
+}
+
+TEST_F(FrameShell, SensorToolsToggleTheirBit)
+{
+    sensorMask = 0;
+    wxCommandEvent first(wxEVT_TOOL, 1006), last(wxEVT_TOOL, 1013);
+    m_frame->OnSensor1Tool(first);
+    m_frame->OnSensor8Tool(last);
+    EXPECT_EQ(sensorMask, 0x81u);
+    m_frame->OnSensor1Tool(first);
+    EXPECT_EQ(sensorMask, 0x80u);
+}
+} // namespace
