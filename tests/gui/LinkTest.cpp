@@ -1,0 +1,276 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/gui/LinkTest.cpp
+// Purpose:     The serial link end to end: a real frame, real timers, the receive
+//              thread and pseudo-terminals with the logger simulator behind them
+/////////////////////////////////////////////////////////////////////////////
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <sys/stat.h>
+
+#include "app/ProceduryOgolne.h"
+#include "app/Timery.h"
+#include "app/TRM4810Frame.h"
+#include "app/ZmienneStatyczne.h"
+#include "link/CComm.h"
+#include "link/ObslugaUART.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/SimulatedPorts.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class LinkFixture : public FrameTest
+{
+protected:
+    bool DelayFrame() const override { return true; }
+
+    void WriteSettings(int port, int baud)
+    {
+        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary)
+            << ">com " << port << "\n>baud " << baud << "\n>path \n\n";
+    }
+
+    void ClickConnect()
+    {
+        wxCommandEvent click(wxEVT_TOOL, 1000);
+        m_frame->OnConnectTool(click);
+    }
+
+    bool WaitOnline(std::chrono::milliseconds timeout = 20000ms)
+    {
+        return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);
+    }
+
+    /// Sends one command the way the service conversations do, and waits for the
+    /// reply line (or gives up after the timeout).
+    std::string Exchange(const char* command, std::chrono::milliseconds timeout)
+    {
+        serviceLine[0] = 0;
+        const int32_t len = static_cast<int32_t>(std::strlen(command));
+        std::memcpy(txBuffer, command, static_cast<size_t>(len));
+        linkState = LINK_SERVICE;
+        EXPECT_TRUE(ObslugaUART().StartTransaction(txBuffer, len));
+        PumpUntil([] { return serviceLine[0] != 0 || linkState == LINK_LOST; }, timeout);
+        return serviceLine;
+    }
+
+    void ExpectDroppedWithNoResponse()
+    {
+        EXPECT_EQ(linkState, LINK_LOST);
+        EXPECT_EQ(portNumber, 1);
+        EXPECT_EQ(baudIndex, BAUD_INDEX_NONE);
+        EXPECT_FALSE(portOpen.load());
+        ASSERT_FALSE(m_boxes.Dialogs().empty());
+        EXPECT_EQ(m_boxes.Dialogs().back().message, wxString::FromUTF8(FindMessage(MSG_NO_RESPONSE)->text));
+        EXPECT_TRUE(deviceNumberText->GetValue().empty());
+        EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms)) << "receive thread still runs";
+        EXPECT_EQ(portHandle, -1) << "port left open";
+    }
+};
+
+// ----------------------------------------------------------------------------
+// search
+// ----------------------------------------------------------------------------
+
+using LinkSearch = LinkFixture;
+
+TEST_F(LinkSearch, ScansPortsInOrderAndGoesOnLineOnCom3)
+{
+    SilentPort com1(m_dir.Path(), 1), com2(m_dir.Path(), 2);
+    SimulatorProcess com3(m_dir.Path(), 3, {"--period", "0.2"});
+    MakeFrame();
+
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+    EXPECT_EQ(portText->GetValue(), "3");
+    EXPECT_EQ(baudText->GetValue(), "115200");
+    EXPECT_EQ(portNumber, 3);
+    EXPECT_EQ(baudIndex, 7);
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+
+    // The stored (default) port and rate first, then the scan from COM1 at 115200.
+    std::vector<SilentPort::Probe> probes = com1.Probes();
+    const std::vector<SilentPort::Probe> more = com2.Probes();
+    probes.insert(probes.end(), more.begin(), more.end());
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(probes[0].com, 1);
+    EXPECT_EQ(probes[0].rate, 1200u);
+    EXPECT_EQ(probes[1].com, 1);
+    EXPECT_EQ(probes[1].rate, 115200u);
+    EXPECT_EQ(probes[2].com, 2);
+    EXPECT_EQ(probes[2].rate, 115200u);
+    EXPECT_LT(probes[1].when, probes[2].when);
+    const std::vector<std::string> received = com3.ReceivedLines();
+    ASSERT_FALSE(received.empty());
+    EXPECT_NE(received[0].find("115200 RX \"+++\""), std::string::npos) << received[0];
+}
+
+TEST_F(LinkSearch, StoredPortAndRateAreProbedFirst)
+{
+    SimulatorProcess com5(m_dir.Path(), 5, {"--rate", "9600"});
+    WriteSettings(5, 3);
+    MakeFrame();
+
+    // One step, one probe: on line before the handler returns.
+    ClickConnect();
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(baudText->GetValue(), "9600");
+    const std::vector<std::string> received = com5.ReceivedLines();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].find("9600 RX \"+++\""), std::string::npos) << received[0];
+}
+
+TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
+{
+    struct Case
+    {
+        const char* name;
+        int baud;
+        std::vector<std::string> options;
+        bool found;
+    };
+    const Case cases[] = {
+        {"line feed before OK", 7, {"--lf-before-ok"}, false},
+        {"OK after 1.2 s at 1200 bit/s", 0, {"--rate", "1200", "--reply-delay-ms", "1200"}, false},
+        {"OK after 0.9 s at 1200 bit/s", 0, {"--rate", "1200", "--reply-delay-ms", "900"}, true},
+    };
+    MakeFrame();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SimulatorProcess com1(m_dir.Path(), 1, c.options);
+        linkState = LINK_NONE;
+        portNumber = 1;
+        baudIndex = c.baud;
+        ClickConnect();
+        EXPECT_EQ(linkState == LINK_ONLINE, c.found);
+        Timery().StopSearchTimer();
+        portOpen = false;
+        PumpUntil([] { return !receiverRunning.load(); }, 1000ms);
+        linkState = LINK_NONE;
+    }
+}
+
+TEST_F(LinkSearch, NoPortAtAllGivesUp)
+{
+    mkdir((m_dir.Path() + "/porty").c_str(), 0755);
+    MakeFrame();
+    ClickConnect();
+    EXPECT_EQ(linkState, LINK_SEARCH);
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 5000ms));
+    EXPECT_EQ(portNumber, 1);
+    EXPECT_EQ(baudIndex, BAUD_INDEX_NONE);
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
+    EXPECT_EQ(m_boxes.Dialogs()[0].message, wxString::FromUTF8(FindMessage(MSG_CONNECT_FAILED)->text));
+    EXPECT_FALSE(searchTimer->IsRunning());
+}
+
+TEST_F(LinkSearch, PortHeldByAnotherProcessIsSkipped)
+{
+    SimulatorProcess com1(m_dir.Path(), 1), com2(m_dir.Path(), 2);
+    PortHolder holder(m_dir.Path() + "/porty/com1");
+    MakeFrame();
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+    EXPECT_EQ(portNumber, 2);
+    EXPECT_TRUE(com1.ReceivedLines().empty());
+}
+
+// ----------------------------------------------------------------------------
+// watchdog and transfer
+// ----------------------------------------------------------------------------
+
+using LinkWatchdog = LinkFixture;
+
+TEST_F(LinkWatchdog, SilenceDropsTheLinkAndEndsTheThread)
+{
+    // The probe is the one command answered; everything after it meets silence.
+    SimulatorProcess com1(m_dir.Path(), 1, {"--silent-after", "1"});
+    WriteSettings(1, 7);
+    MakeFrame();
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+    deviceNumberText->ChangeValue("LKT4-0042");
+
+    const auto sent = Clock::now();
+    Exchange("ATS500>\r", 5000ms);
+    const auto waited = Clock::now() - sent;
+    ExpectDroppedWithNoResponse();
+    EXPECT_GE(waited, 1500ms); // 1510 ms for a short command at 115200 bit/s
+    EXPECT_EQ(portText->GetValue(), "1");
+    EXPECT_EQ(baudText->GetValue(), "115200");
+
+    // With the thread gone a command is refused instead of waiting for ever.
+    m_boxes.Clear();
+    linkState = LINK_SERVICE;
+    std::memcpy(txBuffer, "+++", 3);
+    EXPECT_FALSE(ObslugaUART().StartTransaction(txBuffer, 3));
+    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
+    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+}
+
+TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)
+{
+    SimulatorProcess com1(m_dir.Path(), 1, {"--trickle-ms", "450"});
+    WriteSettings(1, 7);
+    MakeFrame();
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+
+    // Ten bytes, one every 450 ms: 4.5 s in all, far beyond the first 1510 ms.
+    EXPECT_EQ(Exchange("AT/V\r", 8000ms), "AT/V<2.06");
+    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_TRUE(portOpen.load());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
+TEST_F(LinkWatchdog, HangUpWhileOnLine)
+{
+    SimulatorProcess com1(m_dir.Path(), 1, {"--hangup-after", "1"});
+    WriteSettings(1, 7);
+    MakeFrame();
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+
+    // The next command makes the simulator close the line; nothing hangs, nothing
+    // spins, and the watchdog reports the silence.
+    Exchange("ATS500>\r", 5000ms);
+    ExpectDroppedWithNoResponse();
+}
+
+TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
+{
+    SilentPort com1(m_dir.Path(), 1, true);
+    WriteSettings(1, 7);
+    MakeFrame();
+    ClickConnect();
+    ASSERT_TRUE(WaitOnline());
+
+    // A line with a NUL inside is cut there, and nothing else happens.
+    serviceLine[0] = 0;
+    std::memcpy(txBuffer, "AT/N\r", 5);
+    linkState = LINK_SERVICE;
+    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 5));
+    com1.Write(std::string("AT/N<4", 6) + std::string(1, '\0') + "2\r");
+    ASSERT_TRUE(PumpUntil([] { return serviceLine[0] != 0; }, 3000ms));
+    EXPECT_STREQ(serviceLine, "AT/N<4");
+
+    // 5,000 bytes without a line end: the ring fills, nothing is overwritten, and the
+    // watchdog ends the wait.
+    serviceLine[0] = 0;
+    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 5));
+    com1.Write(std::string(5000, 'A'));
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 6000ms));
+    EXPECT_EQ(serviceLine[0], 0);
+    ExpectDroppedWithNoResponse();
+}
+} // namespace

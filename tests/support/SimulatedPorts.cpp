@@ -1,0 +1,216 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/support/SimulatedPorts.cpp
+// Purpose:     Serial ports for the link tests
+/////////////////////////////////////////////////////////////////////////////
+
+#include "tests/support/SimulatedPorts.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+unsigned SpeedOf(speed_t s)
+{
+    switch (s)
+    {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+
+std::string PortPath(const std::string& dir, int com)
+{
+    return dir + "/porty/com" + std::to_string(com);
+}
+} // namespace
+
+// ----------------------------------------------------------------------------
+// SimulatorProcess
+// ----------------------------------------------------------------------------
+
+SimulatorProcess::SimulatorProcess(const std::string& dir, int com, const std::vector<std::string>& options)
+{
+    const std::string link = PortPath(dir, com);
+    m_transcript = dir + "/sim-com" + std::to_string(com) + ".log";
+    std::vector<std::string> args = {LKT4SIM_PATH, "--link", link, "--transcript", m_transcript};
+    args.insert(args.end(), options.begin(), options.end());
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Ready once the link exists.
+    for (int i = 0; i < 300; ++i)
+    {
+        struct stat st;
+        if (lstat(link.c_str(), &st) == 0)
+            return;
+        usleep(10000);
+    }
+    ADD_FAILURE() << "simulator did not register " << link;
+}
+
+SimulatorProcess::~SimulatorProcess()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::string SimulatorProcess::Transcript() const
+{
+    std::ifstream in(m_transcript);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SimulatorProcess::ReceivedLines() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(Transcript());
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" RX ") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// ----------------------------------------------------------------------------
+// SilentPort
+// ----------------------------------------------------------------------------
+
+SilentPort::SilentPort(const std::string& dir, int com, bool answerProbes) : m_com(com), m_answerProbes(answerProbes)
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    grantpt(m_master);
+    unlockpt(m_master);
+    mkdir((dir + "/porty").c_str(), 0755);
+    if (symlink(ptsname(m_master), PortPath(dir, com).c_str()) != 0)
+        ADD_FAILURE() << "cannot register COM" << com;
+    m_thread = std::thread(&SilentPort::Watch, this);
+}
+
+SilentPort::~SilentPort()
+{
+    m_stop = true;
+    m_thread.join();
+    close(m_master);
+}
+
+std::vector<SilentPort::Probe> SilentPort::Probes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_probes;
+}
+
+void SilentPort::Watch()
+{
+    std::string pending;
+    while (!m_stop)
+    {
+        pollfd p{m_master, POLLIN, 0};
+        const int n = poll(&p, 1, 20);
+        // While nobody has the port open the master reports a hang-up: just wait.
+        if (n <= 0 || !(p.revents & POLLIN))
+        {
+            if (n > 0)
+                usleep(10000);
+            continue;
+        }
+        char buffer[256];
+        const ssize_t got = read(m_master, buffer, sizeof buffer);
+        if (got <= 0)
+            continue;
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t at;
+        while ((at = pending.find("+++")) != std::string::npos)
+        {
+            termios tio{};
+            tcgetattr(m_master, &tio);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_probes.push_back({m_com, SpeedOf(cfgetospeed(&tio)), std::chrono::steady_clock::now()});
+            pending.erase(0, at + 3);
+            if (m_answerProbes)
+                (void)!write(m_master, "OK\r", 3);
+        }
+    }
+}
+
+void SilentPort::Write(const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (errno == EAGAIN)
+            usleep(1000);
+        else
+            return;
+    }
+}
+
+// ----------------------------------------------------------------------------
+// PortHolder
+// ----------------------------------------------------------------------------
+
+PortHolder::PortHolder(const std::string& path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const char answer = held ? '1' : '0';
+        (void)!write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    char answer = '0';
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    close(ready[1]);
+    if (answer != '1')
+        ADD_FAILURE() << "could not hold " << path;
+}
+
+PortHolder::~PortHolder()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}

@@ -1,0 +1,73 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        tests/support/SimulatedPorts.h
+// Purpose:     Serial ports for the link tests: the logger simulator, silent
+//              pseudo-terminals that record probes, and a port held elsewhere
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+/// lkt4sim registered as porty/comN in a directory; stopped on destruction.
+class SimulatorProcess
+{
+public:
+    SimulatorProcess(const std::string& dir, int com, const std::vector<std::string>& options = {});
+    ~SimulatorProcess();
+    /// The simulator's transcript so far.
+    std::string Transcript() const;
+    /// Lines of the transcript that record received bytes ("RX").
+    std::vector<std::string> ReceivedLines() const;
+
+private:
+    pid_t m_pid = -1;
+    std::string m_transcript;
+};
+
+/// A pseudo-terminal registered as porty/comN that records every "+++" that arrives
+/// together with the rate set on the port. It stays silent, or answers each probe with
+/// "OK" CR when told to; the test can write any bytes to the program through it.
+class SilentPort
+{
+public:
+    struct Probe
+    {
+        int com;
+        unsigned rate;
+        std::chrono::steady_clock::time_point when;
+    };
+
+    SilentPort(const std::string& dir, int com, bool answerProbes = false);
+    ~SilentPort();
+    std::vector<Probe> Probes() const;
+    /// Sends bytes to the program (blocking until the pty took them all).
+    void Write(const std::string& bytes);
+
+private:
+    void Watch();
+
+    int m_com;
+    bool m_answerProbes;
+    int m_master = -1;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<Probe> m_probes;
+    std::thread m_thread;
+};
+
+/// Another process holding an exclusive lock on a port, as a terminal program would.
+class PortHolder
+{
+public:
+    explicit PortHolder(const std::string& path);
+    ~PortHolder();
+
+private:
+    pid_t m_pid = -1;
+};
