@@ -42,6 +42,8 @@ TRM4810Frame::~TRM4810Frame()
     for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
         if (timer)
             timer->Stop();
+    // The close has asked the receive thread to stop; make sure it has.
+    ObslugaUART().StopReceiver();
     searchTimer = replyTimer = pollTimer = chartTimer = nullptr;
     ::measurementGrid = nullptr;
     ::textPage = nullptr;

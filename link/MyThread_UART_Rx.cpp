@@ -23,7 +23,7 @@ constexpr int RECEIVE_WAIT_MS = 10;
 } // namespace
 
 MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate)
-    : wxThread(wxTHREAD_DETACHED), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate)
+    : wxThread(wxTHREAD_JOINABLE), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate)
 {
 }
 

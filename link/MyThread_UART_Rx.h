@@ -13,6 +13,8 @@
 /// thread paused, so a pause really excludes all buffer and port work.
 extern std::mutex receiverMutex;
 
+/// Joinable rather than self-deleting: the GUI reaps an ended thread before it starts
+/// the next one and when the frame goes, so no thread outlives its owner unseen.
 class MyThread_UART_Rx : public wxThread
 {
 public:

@@ -30,6 +30,7 @@ bool fileReplyReady = false;
 uint8_t* lastRxWrite = rxRing;
 std::atomic<bool> portOpen{false};
 std::atomic<bool> receiverRunning{false};
+MyThread_UART_Rx* receiveThread = nullptr;
 
 namespace
 {
@@ -194,6 +195,7 @@ void ObslugaUART::PollFileLine()
 
 bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
 {
+    StopReceiver();
     auto* thread = new MyThread_UART_Rx(port, baudRate);
     receiverRunning = true;
     if (thread->Create() != wxTHREAD_NO_ERROR)
@@ -209,5 +211,17 @@ bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
         delete thread;
         return false;
     }
+    receiveThread = thread;
     return true;
+}
+
+void ObslugaUART::StopReceiver()
+{
+    if (!receiveThread)
+        return;
+    wxCHECK_RET(gs_pauseDepth == 0, "the receive thread is paused");
+    portOpen = false;
+    receiveThread->Wait();
+    delete receiveThread;
+    receiveThread = nullptr;
 }

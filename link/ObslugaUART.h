@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+class MyThread_UART_Rx;
+
 constexpr int RX_RING_SIZE = 1024;
 constexpr int TX_BUFFER_SIZE = 1024;
 constexpr int REPLY_LINE_SIZE = 1024;
@@ -38,6 +40,8 @@ extern uint8_t* lastRxWrite;
 extern std::atomic<bool> portOpen;
 /// True from the thread's creation until it has closed the port and left its loop.
 extern std::atomic<bool> receiverRunning;
+/// The thread started by the last successful search (GUI thread only).
+extern MyThread_UART_Rx* receiveThread;
 
 /// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
 void ResetReceiveRing();
@@ -61,7 +65,10 @@ public:
     void PollServiceLine();
     void PollFileLine();
 
-    /// Creates and starts the receive thread on the given port and rate. False
-    /// when the thread could not be created.
+    /// Creates and starts the receive thread on the given port and rate (reaping an
+    /// ended one first). False when the thread could not be created.
     bool StartReceiver(int32_t port, uint32_t baudRate);
+    /// Withdraws portOpen and waits until the receive thread has closed the port and
+    /// ended. Never called while the thread is paused.
+    void StopReceiver();
 };
