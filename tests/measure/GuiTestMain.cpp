@@ -3,11 +3,15 @@
 // Purpose:     GoogleTest entry point with a GTK wxApp for the grid tests
 /////////////////////////////////////////////////////////////////////////////
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -28,10 +32,22 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp); // else wxEntryStart makes a console app without GTK
     wxSetAssertHandler(&GTestAssertHandler);
-    if (!wxEntryStart(argc, argv))
+    // Xvfb resets itself when its last client leaves and refuses connections meanwhile,
+    // which a test starting just as the one before it ends runs into.
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt)
+    {
+        if (attempt > 0)
+            wxMilliSleep(100);
+        wxApp::SetInstance(new wxApp); // else wxEntryStart makes a console app without GTK
+        started = wxEntryStart(argc, argv); // deletes the app when it fails
+    }
+    if (!started)
+    {
+        std::fprintf(stderr, "cannot open the display \"%s\"\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         return 2;
+    }
     wxTheApp->CallOnInit();
     // The GUI log target would open a modal box on the next idle event.
     delete wxLog::SetActiveTarget(new wxLogStderr);

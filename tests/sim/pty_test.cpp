@@ -106,6 +106,8 @@ public:
         return -1;
     }
 
+    void Signal(int sig) { kill(m_pid, sig); }
+
     int Stop()
     {
         kill(m_pid, SIGTERM);
@@ -255,6 +257,28 @@ TEST(SimulatorPty, ReopenedPortGetsNoStaleRecord)
 
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_FALSE(Exists(link)) << "link removed on SIGTERM";
+}
+
+TEST(SimulatorPty, QuickCloseAndReopenCutsTheRecordInFlight)
+{
+    // At 1200 bit/s a record takes most of a second. A close followed at once by an open, as
+    // the program's receive thread does after the search, must still end it. The simulator
+    // is stopped meanwhile, so it cannot see the port closed: it must learn it afterwards.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({ "--rate", "1200", "--period", "0.6" }));
+    int fd = OpenPort(sim.Path(), B1200);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ReadAtLeast(fd, 5, 3000).substr(0, 2), "N:");
+
+    sim.Signal(SIGSTOP);
+    close(fd);
+    fd = OpenPort(sim.Path(), B1200);
+    tcflush(fd, TCIFLUSH);  // as the program does on open
+    sim.Signal(SIGCONT);
+    ASSERT_GE(fd, 0);
+    const std::string got = ReadFor(fd, 400);
+    EXPECT_LE(got.size(), 1u) << "at most the byte that was on the wire: " << got;
+    close(fd);
 }
 
 TEST(SimulatorPty, HangupFaultClosesTheLineAndExits)

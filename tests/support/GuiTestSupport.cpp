@@ -77,6 +77,8 @@ int ModalRecorder::Enter(wxDialog* dialog)
             answer.id = wxID_CANCEL;
     }
     m_dialogs.push_back(rec);
+    if (answer.open.count() > 0)
+        wxMilliSleep(static_cast<unsigned long>(answer.open.count()));
     return answer.id;
 }
 

@@ -40,13 +40,15 @@ public:
         int id = wxID_OK;
         wxString directory;
         wxString filename;
+        /// How long the dialog stays "open" before it returns.
+        std::chrono::milliseconds open{0};
     };
 
     ModalRecorder() { Register(); }
     ~ModalRecorder() override { Unregister(); }
 
     void Push(Answer answer) { m_answers.push_back(std::move(answer)); }
-    void PushId(int id) { m_answers.push_back(Answer{id, {}, {}}); }
+    void PushId(int id) { m_answers.push_back(Answer{id, {}, {}, {}}); }
 
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.
