@@ -12,6 +12,10 @@
 
 bool TRM4810App::OnInit()
 {
+    // No window of the program handles idle or update-UI events; sending them to every
+    // control on each timer tick would be most of the program's CPU on an idle link.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     auto* frame = new TRM4810Frame(nullptr);
     frame->SetIcon(wxIcon(aaaa_icon_xpm));
     frame->ShowAndStart();

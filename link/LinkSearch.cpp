@@ -51,6 +51,7 @@ void Found()
     CComm().ClosePort();
     linkState = LINK_ONLINE;
     txStart = txEnd = txBuffer;
+    txPending = false;
     Timery().StartPollTimer(50);
     if (!ObslugaUART().StartReceiver(portNumber, static_cast<uint32_t>(baudTable[baudIndex])))
     {

@@ -34,7 +34,11 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
     CComm comm;
     while (!TestDestroy() && !finished)
     {
-        const bool waited = portIsOpen && !comm.WaitReadable(RECEIVE_WAIT_MS);
+        // An idle line costs one bounded wait per pass: nothing is read, and the pass
+        // only looks for a command to send or a request to stop.
+        m_inputWaiting = !portIsOpen || comm.WaitReadable(RECEIVE_WAIT_MS);
+        if (!m_inputWaiting && !txPending.load() && portOpen.load())
+            continue;
         bool gotBytes;
         {
             std::lock_guard<std::mutex> pass(receiverMutex);
@@ -44,7 +48,7 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
         }
         // Between open attempts, and on a hung-up line that reports "readable" for
         // ever without data, wait instead of spinning.
-        if (!waited && !gotBytes && !finished)
+        if (m_inputWaiting && !gotBytes && !finished)
             wxMilliSleep(RECEIVE_WAIT_MS);
     }
     if (portIsOpen)
@@ -81,7 +85,7 @@ void MyThread_UART_Rx::ReceiveStep()
     // the rest waits in the driver until the next poll has made room.
     uint8_t* write = rxWrite.load();
     const long room = (rxRing + RX_RING_SIZE) - write;
-    if (room > 0)
+    if (room > 0 && m_inputWaiting)
     {
         uint8_t chunk[RECEIVE_CHUNK];
         const uint32_t count = comm.ReadAvailable(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
@@ -89,7 +93,7 @@ void MyThread_UART_Rx::ReceiveStep()
         rxWrite.store(write + count);
     }
 
-    if (txStart != txEnd)
+    if (txPending.load())
         SendPending();
 
     if (!portOpen.load())
@@ -106,4 +110,5 @@ void MyThread_UART_Rx::SendPending()
     if (pending > 0)
         CComm().WriteBuffer(txStart, static_cast<uint16_t>(pending));
     txEnd = txStart;
+    txPending = false;
 }

@@ -34,5 +34,6 @@ private:
     const uint32_t m_baudRate;
     bool finished = false;
     bool portIsOpen = false;
-    bool m_announced = false; ///< portOpen has been raised by this thread
+    bool m_announced = false;   ///< portOpen has been raised by this thread
+    bool m_inputWaiting = true; ///< the last wait saw input (or a hang-up)
 };

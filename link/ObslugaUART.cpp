@@ -22,6 +22,7 @@ std::atomic<uint8_t*> rxWrite{rxRing};
 uint8_t txBuffer[TX_BUFFER_SIZE];
 uint8_t* txStart = txBuffer;
 uint8_t* txEnd = txBuffer;
+std::atomic<bool> txPending{false};
 uint8_t lineTerminator = '\r';
 char serviceLine[REPLY_LINE_SIZE];
 bool serviceReplyReady = false;
@@ -106,6 +107,7 @@ bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
     ResetRingPointers();
     txStart = txBuffer;
     txEnd = txBuffer + len;
+    txPending = len > 0;
     ResumeReceiver();
     const int index = (baudIndex >= 0 && baudIndex < 8) ? baudIndex : 7;
     ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), len, rxWrite.load());

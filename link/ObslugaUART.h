@@ -27,6 +27,8 @@ extern std::atomic<uint8_t*> rxWrite;
 extern uint8_t txBuffer[TX_BUFFER_SIZE];
 extern uint8_t* txStart;
 extern uint8_t* txEnd;
+/// A transmit range waits: lets an idle receive thread skip its pass without locking.
+extern std::atomic<bool> txPending;
 
 extern uint8_t lineTerminator;
 extern char serviceLine[REPLY_LINE_SIZE];

@@ -78,7 +78,7 @@ std::vector<std::string> Retrieve(Wire& wire, const std::string& arguments)
 
 TEST(DeviceCard, ListIsConsistentWithTheRecords)
 {
-    Wire wire(TestConfig());  // 3 files × 20 records, 60 s apart
+    Wire wire(TestConfig());  // 3 files x 20 records, 60 s apart
     wire.Open();
     const std::vector<Entry> entries = ListFiles(wire);
     ASSERT_EQ(entries.size(), 3u);

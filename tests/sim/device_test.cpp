@@ -120,7 +120,7 @@ TEST(DeviceStream, RecordIsPacedAtTheLineRate)
     ASSERT_FALSE(line.empty());
 
     // Ten bits per byte: the first byte is complete one byte time after the period, the
-    // whole record takes size × 8.33 ms.
+    // whole record takes size x 8.33 ms.
     const Micros byteTime = 8333;
     const auto& log = wire.Log();
     EXPECT_NEAR(log.front().time, kSec + byteTime, 10);
@@ -272,6 +272,23 @@ TEST(DeviceCommands, PeriodWriteSetsTheStream)
     EXPECT_LT(starts[0] - okDone, 3 * kSec + 10 * kMs);
     EXPECT_NEAR(starts[1] - starts[0], 3 * kSec, kMs);
     EXPECT_NEAR(starts[2] - starts[1], 3 * kSec, kMs);
+}
+
+TEST(DeviceCommands, CommandTimeoutReturnsToStreaming)
+{
+    DeviceConfig config = TestConfig();
+    config.commandTimeout = 2 * kSec;
+    Wire wire(config);
+    wire.Open();
+    ASSERT_EQ(wire.Ask("+++"), "OK\r");
+    wire.RunFor(1500 * kMs);
+    // A command restarts the timeout.
+    ASSERT_EQ(wire.Ask("AT/N\r"), "AT/N<LKT4-0042\r");
+    EXPECT_EQ(wire.RunFor(1900 * kMs), "");
+    EXPECT_TRUE(wire.GetDevice().InCommandMode());
+    const std::string after = wire.RunFor(1500 * kMs);
+    EXPECT_FALSE(wire.GetDevice().InCommandMode());
+    EXPECT_EQ(after.rfind("N:", 0), 0u) << after;
 }
 
 TEST(DeviceCommands, ForeignRateGetsNoiseAndChangesNothing)

@@ -67,6 +67,7 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         { "--error-items", "4" },
         { "--status", "10010" },
         { "--clock", "2026-02-30 10:00:00" },
+        { "--files", "100", "--records", "100000" },
         { "--rate" },
         { "--bogus" },
         { "stray" },

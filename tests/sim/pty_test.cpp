@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,7 +55,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
 
-        std::vector<std::string> all{ LKT4SIM_EXE };
+        std::vector<std::string> all{ LKT4SIM_EXE, "--exit-with-parent" };
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all)
@@ -172,12 +173,27 @@ std::string ReadFor(int fd, int ms)
     return ReadUntil(fd, "", ms);
 }
 
-std::string TempDir()
+/// A fresh folder, removed with everything in it at the end of the test.
+class TempDir
 {
-    char pattern[] = "/tmp/lkt4sim-test-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/lkt4sim-test-XXXXXX";
+        if (mkdtemp(pattern))
+            m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
 
 bool Exists(const std::string& path)
 {
@@ -196,7 +212,8 @@ std::string LinkTarget(const std::string& link)
 
 TEST(SimulatorPty, ForeignRateGetsNoiseRightRateGetsOk)
 {
-    const std::string transcript = TempDir() + "/transcript.txt";
+    const TempDir dir;
+    const std::string transcript = dir / "transcript.txt";
     SimProcess sim;
     ASSERT_TRUE(sim.Start({ "--rate", "9600", "--transcript", transcript }));
 
@@ -229,7 +246,8 @@ TEST(SimulatorPty, ForeignRateGetsNoiseRightRateGetsOk)
 
 TEST(SimulatorPty, ReopenedPortGetsNoStaleRecord)
 {
-    const std::string link = TempDir() + "/porty/com3";
+    const TempDir dir;
+    const std::string link = dir / "porty/com3";
     SimProcess sim;
     ASSERT_TRUE(sim.Start({ "--period", "0.5", "--link", link }));
     EXPECT_EQ(LinkTarget(link), sim.Path());
@@ -283,7 +301,8 @@ TEST(SimulatorPty, QuickCloseAndReopenCutsTheRecordInFlight)
 
 TEST(SimulatorPty, HangupFaultClosesTheLineAndExits)
 {
-    const std::string link = TempDir() + "/com1";
+    const TempDir dir;
+    const std::string link = dir / "com1";
     SimProcess sim;
     ASSERT_TRUE(sim.Start({ "--hangup-after", "1", "--link", link }));
     const int fd = OpenPort(sim.Path(), B115200);

@@ -171,6 +171,8 @@ Micros Device::NextWakeup() const
     }
     if (m_mode == Mode::FileList || m_mode == Mode::FileRecords)
         next = std::min(next, m_fileDeadline);
+    if (m_mode == Mode::Command && m_config.commandTimeout > 0)
+        next = std::min(next, m_commandDeadline);
     return next;
 }
 
@@ -178,6 +180,8 @@ void Device::Advance(Micros now)
 {
     if ((m_mode == Mode::FileList || m_mode == Mode::FileRecords) && now >= m_fileDeadline)
         ResumeStreaming(m_fileDeadline);
+    if (m_mode == Mode::Command && m_config.commandTimeout > 0 && now >= m_commandDeadline)
+        ResumeStreaming(m_commandDeadline);
 
     // Records and noise bursts in time order; neither starts before the line is free, so a
     // slow rate stretches the schedule instead of piling records up.
@@ -280,6 +284,7 @@ void Device::OnEscape(Micros now)
         return;
     m_mode = Mode::Command;
     m_file = nullptr;
+    m_commandDeadline = now + m_config.commandTimeout;
     QueueReply(m_config.lfBeforeOk ? "\nOK" : "OK", now);
 }
 
@@ -298,6 +303,7 @@ void Device::OnLine(const std::string& line, Micros now)
 
     if (m_mode == Mode::Command)
     {
+        m_commandDeadline = now + m_config.commandTimeout;
         QueueReply(Execute(line, now), now);
         if (line == "ATO")
             ResumeStreaming(now);
@@ -339,7 +345,7 @@ std::string Device::Execute(const std::string& command, Micros now)
         return reply;
     }
     if (command == "ATS501>")
-        return "AT$S501< " + FormatClockTime(m_period / kMicrosPerSecond);
+        return "AT$S501< " + FormatClockTime(DefaultFilePeriod(m_period));  // a fast test period shows as 1 s
     if (command == "ATS502>")
         return "AT$S502< " + FormatClockDate(m_cycleStart, m_cycleStartWeekday);
     if (command == "ATS503>")

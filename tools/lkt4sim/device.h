@@ -30,6 +30,7 @@ struct DeviceConfig
     CardConfig card;
 
     bool crlf = false;                  ///< end replies with CR LF instead of CR
+    Micros commandTimeout = 0;          ///< > 0: command mode ends after this long without a command
     bool lfBeforeOk = false;            ///< answer "+++" with "\nOK\r"
     long silentAfter = -1;              ///< < 0: never
     long hangupAfter = -1;              ///< < 0: never
@@ -140,9 +141,11 @@ private:
     std::uint32_t m_recordNext = 0;     ///< FileRecords: next record number
     std::uint32_t m_recordLast = 0;
     Micros m_fileDeadline = 0;
+    Micros m_commandDeadline = 0;       ///< Command mode with a timeout: when it ends
 };
 
-/// Card file period when none is given: the live period in whole seconds, at least one.
+/// The live period in whole seconds, at least one: what register 501 shows, and the card
+/// files' period when none is given.
 std::int64_t DefaultFilePeriod(Micros livePeriod);
 
 } // namespace lkt4sim

@@ -85,7 +85,7 @@ enum OptionId
     kRate = 1000, kLink, kDevice, kPeriod, kFiles, kRecords, kFilePeriod, kTranscript, kSeed,
     kAbsent, kNumber, kVersionText, kClock, kStatus, kCrlf, kModeTrm4810, kRegistering,
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
-    kHelp
+    kExitWithParent, kCommandTimeout, kHelp
 };
 
 const option kLongOptions[] = {
@@ -113,6 +113,8 @@ const option kLongOptions[] = {
     { "garbage-ms", required_argument, nullptr, kGarbageMs },
     { "hangup-after", required_argument, nullptr, kHangupAfter },
     { "reply-delay-ms", required_argument, nullptr, kReplyDelayMs },
+    { "command-timeout", required_argument, nullptr, kCommandTimeout },
+    { "exit-with-parent", no_argument, nullptr, kExitWithParent },
     { "help", no_argument, nullptr, kHelp },
     { nullptr, 0, nullptr, 0 },
 };
@@ -213,6 +215,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             ok = ParseLong(arg, 0, 600000, n);
             device.replyDelay = MillisToMicros(n);
             break;
+        case kExitWithParent: options.exitWithParent = true; break;
+        case kCommandTimeout:
+            ok = ParseSeconds(arg, 0.001, 86399, seconds);
+            device.commandTimeout = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            break;
         case kHelp: options.help = true; break;
         case ':':
             error = "option " + name + " needs a value";
@@ -230,6 +237,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     if (optind < argc)
     {
         error = std::string("unexpected argument ") + argv[optind];
+        return false;
+    }
+
+    // The card is written out at start-up, a few microseconds per record.
+    if (static_cast<long long>(device.card.files) * device.card.records > 2000000)
+    {
+        error = "--files x --records must stay within 2000000";
         return false;
     }
 
@@ -264,9 +278,12 @@ Line:
                       of a pty
   --transcript FILE   log every byte received (RX) and sent (TX), with ms since
                       start and the rate set on the port; escaped text
+  --exit-with-parent  end as on SIGTERM when the process (strictly: the thread)
+                      that started it ends, so a crashed test leaves no simulator
 
 Measurements:
-  --period S          seconds between records, fractional allowed (default 1)
+  --period S          seconds between records, fractional allowed (default 1);
+                      ATS501> shows it rounded to whole seconds, at least 1
   --seed N            seed of the temperature curves and noise (default 1)
   --absent LIST       absent thermometers, e.g. 3,5: their value is ---.--
   --clock "YYYY-MM-DD HH:MM:SS"
@@ -276,10 +293,13 @@ Measurements:
   --number TEXT       device number for AT/N (default LKT4-0042)
   --version-text TEXT firmware version for AT/V (default 2.06)
   --crlf              end replies with CR LF instead of CR
+  --command-timeout S leave command mode by itself after S seconds without a
+                      command, as if "ATO" had come (default: never)
 
 SD card:
   --files N           measurement files on the card (default 3)
-  --records M         measurements per file (default 20)
+  --records M         measurements per file (default 20); files x records at
+                      most 2000000
   --file-period S     whole seconds between a file's measurements (default:
                       --period rounded, at least 1)
 

@@ -19,6 +19,7 @@ struct Options
     std::string transcript;
     bool clockGiven = false;    ///< else the clock starts at the PC's local time
     bool filePeriodGiven = false;
+    bool exitWithParent = false;
     bool help = false;
 };
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,8 @@ namespace lkt4sim
 namespace
 {
 
-/// How often a closed port is looked at: POLLHUP stays raised while it is closed, so poll()
-/// cannot wait for the open.
+/// How often a closed port is looked at when its opens cannot be watched: POLLHUP stays
+/// raised while it is closed, so poll() on the master cannot wait for the open.
 constexpr Micros kClosedCheck = 15000;
 /// Wake-ups closer together than this are merged: pacing stays within a millisecond while a
 /// 115200 bit/s line does not cost one wake-up per byte.
@@ -149,6 +150,14 @@ int Run(const Options& options)
         return 1;
     }
 
+    if (options.exitWithParent)
+    {
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)  // it was gone before the request took effect
+            gs_stop = 1;
+    }
+
     std::unique_ptr<SerialLine> line = options.devicePath.empty()
         ? OpenPtyLine(options.device.rate, error)
         : OpenDeviceLine(options.devicePath, options.device.rate, error);
@@ -182,13 +191,17 @@ int Run(const Options& options)
     bool open = false;
     char buf[4096];
 
-    // Whatever the far end wrote is still readable after it closed, and was received.
-    auto receive = [&](Micros now, int rate) {
+    // Whatever the far end wrote is still readable after it closed, and was received. The
+    // rate is looked up after the read: the program sets it before it writes, and may have
+    // done so a moment after it opened the port.
+    auto receive = [&](Micros now) {
         ssize_t n;
         while (!device.HungUp() && (n = read(fd, buf, sizeof buf)) > 0)
         {
+            const int rate = line->PeerRate();
             const std::string_view bytes(buf, static_cast<std::size_t>(n));
             transcript.Bytes(now, rate, "RX", bytes);
+            device.SetLine(true, rate, now);
             device.Receive(bytes, now);
         }
     };
@@ -204,7 +217,7 @@ int Run(const Options& options)
             // already reopened: unread input cannot be told apart by session, and goes to
             // the new one, as a real logger's late answer would reach a quickly reopened port.
             if (!peer.open)
-                receive(now, rate);
+                receive(now);
             device.SetLine(false, 0, now);
             line->DiscardPeerInput();
             transcript.Note(now, 0, "port closed");
@@ -218,7 +231,8 @@ int Run(const Options& options)
         if (open)
         {
             device.SetLine(true, rate, now);
-            receive(now, rate);
+            receive(now);
+            rate = line->PeerRate();
         }
         if (device.HungUp())
         {

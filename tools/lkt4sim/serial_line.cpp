@@ -158,22 +158,20 @@ public:
         // Bytes written to the master stay queued at the slave across a close and reopen,
         // and tcflush on the master does not reach them. A UART's receiver forgets them, so
         // flush them from the slave's side; the slave is held only for these two calls.
-        TakeCloseEvents();
         const int slave = open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (slave < 0)
             return;  // e.g. EBUSY: the program left TIOCEXCL set and we are not root
-        ++m_ownCloses;  // our own open and close show up in the watch too
         tcflush(slave, TCIFLUSH);
         close(slave);
     }
 
 private:
-    /// Notes in m_closedPending whether the far end closed the port.
+    /// Follows the opens and closes of the slave; a close that leaves no descriptor open is
+    /// a close of the port, however soon an open follows it.
     void TakeCloseEvents()
     {
         if (m_watch < 0)
             return;
-        bool& closed = m_closedPending;
         alignas(inotify_event) char buf[4096];
         ssize_t n;
         while ((n = read(m_watch, buf, sizeof buf)) > 0)
@@ -181,14 +179,16 @@ private:
             for (char* p = buf; p < buf + n;)
             {
                 const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->mask & IN_OPEN)
+                    ++m_openCount;
+                if ((e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) && m_openCount > 0 && --m_openCount == 0)
+                    m_closedPending = true;
                 if (e->mask & IN_Q_OVERFLOW)
-                    closed = true;
-                if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
                 {
-                    if (m_ownCloses > 0)
-                        --m_ownCloses;
-                    else
-                        closed = true;
+                    // Lost track: assume the worst, and start counting afresh.
+                    pollfd q{ m_master, POLLIN, 0 };
+                    m_openCount = poll(&q, 1, 0) >= 0 && (q.revents & POLLHUP) == 0 ? 1 : 0;
+                    m_closedPending = true;
                 }
                 p += sizeof(inotify_event) + e->len;
             }
@@ -197,7 +197,7 @@ private:
 
     int m_master;
     int m_watch = -1;
-    int m_ownCloses = 0;
+    int m_openCount = 0;        ///< descriptors of the slave open, by the watch
     bool m_closedPending = false;
     std::string m_path;
 };
