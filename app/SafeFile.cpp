@@ -6,39 +6,81 @@
 #include "app/SafeFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes)
+namespace
 {
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view text)
+{
+    if (path.empty() || path.back() == '/')
+        return false;
+
+    // The temporary file must sit in the target's directory: rename() only replaces
+    // atomically within one file system.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    // mkstemp creates 0600; a saved file should get the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
 
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size())
+    // mkstemp creates 0600; keep the mode of the file being replaced, or give a new one
+    // the mode a plain create would have had.
+    struct stat old;
+    mode_t mode;
+    if (::stat(path.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    else
     {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
-    // A full disk may only show at fsync or close.
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(tmpl.c_str(), path.c_str()) == 0;
+
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
-        unlink(tmpl.c_str());
-    return ok;
+    {
+        ::unlink(temp.c_str());
+        return false;
+    }
+
+    // Make the rename itself survive a crash; the new text is in place either way.
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 /// Writes bytes to a temporary file in the target's directory, flushes it to disk and
-/// renames it over the target. On any failure the old file stays as it was, the
+/// renames it over the target, keeping the old file's permissions. On any failure (no
+/// permission, full disk, a folder in the way) the old file stays as it was, the
 /// temporary file is removed and false is returned.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+bool WriteFileReplacing(const std::string& path, std::string_view bytes);

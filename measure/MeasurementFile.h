@@ -1,6 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        measure/MeasurementFile.h
-// Purpose:     The measurement text file: its text, its reader and a safe writer
+// Purpose:     The measurement text file: its text and its reader
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
@@ -37,7 +37,3 @@ using MeasurementProgressSink = std::function<void(std::size_t done, std::size_t
 int ReadMeasurementText(std::string_view text, const MeasurementFieldSink& onField,
                         const MeasurementProgressSink& onProgress = {});
 
-/// Writes text to a temporary file beside path and renames it over path, so path holds
-/// either its old content or the whole new text. Returns false on any failure; the old
-/// file is then untouched and no temporary file is left behind.
-bool WriteMeasurementFile(const std::string& path, std::string_view text);

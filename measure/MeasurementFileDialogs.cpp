@@ -18,6 +18,7 @@
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
+#include "app/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 
@@ -38,7 +39,7 @@ int ShowDialog(wxDialog& dialog)
 /// Writes the text to the chosen file; tells the user when that failed.
 void WriteChosenFile(const wxString& path, const std::string& text)
 {
-    if (WriteMeasurementFile(std::string(path.fn_str()), text))
+    if (WriteFileReplacing(std::string(path.fn_str()), text))
         return;
     ShowModalBox(wxString::FromUTF8("Nie udało się zapisać pliku:\n") + path, wxString::FromUTF8("BŁĄD"),
                  wxOK | wxICON_ERROR);

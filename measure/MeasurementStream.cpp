@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include <wx/file.h>

@@ -36,12 +36,16 @@ int main(int argc, char** argv)
     // Xvfb resets itself when its last client leaves and refuses connections meanwhile,
     // which a test starting just as the one before it ends runs into.
     bool started = false;
-    for (int attempt = 0; attempt < 20 && !started; ++attempt)
     {
-        if (attempt > 0)
-            wxMilliSleep(100);
-        wxApp::SetInstance(new wxApp); // else wxEntryStart makes a console app without GTK
-        started = wxEntryStart(argc, argv); // deletes the app when it fails
+        // A failed attempt logs an error that the next one would show in a modal box.
+        wxLogNull quiet;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt)
+        {
+            if (attempt > 0)
+                wxMilliSleep(100);
+            wxApp::SetInstance(new wxApp);      // else wxEntryStart makes a console app without GTK
+            started = wxEntryStart(argc, argv); // deletes the app when it fails
+        }
     }
     if (!started)
     {

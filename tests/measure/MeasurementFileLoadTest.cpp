@@ -12,6 +12,7 @@
 
 #include <wx/log.h>
 
+#include "app/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "tests/measure/MeasurementGridFixture.h"
@@ -95,7 +96,7 @@ TEST_F(MeasurementFileTest, SavedTextReadsBackIntoTheSameCells)
     EXPECT_NE(text.find("-03-03;;T1="), std::string::npos);
 
     const std::string path = m_dir + "/TRM4810_pomiary.txt";
-    ASSERT_TRUE(WriteMeasurementFile(path, text));
+    ASSERT_TRUE(WriteFileReplacing(path, text));
     std::vector<std::array<std::string, MEASUREMENT_COLUMNS>> before;
     for (int row = 0; row < 4; ++row)
         before.push_back(RowCells(row));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SafeFile.h"
 #include "measure/MeasurementFile.h"
 
 using namespace std::string_literals;
@@ -176,7 +177,7 @@ protected:
 TEST_F(SafeWriteTest, ReplacesTheOldFileKeepingItsMode)
 {
     const std::string text = LINE + LINE;
-    ASSERT_TRUE(WriteMeasurementFile(m_target, text));
+    ASSERT_TRUE(WriteFileReplacing(m_target, text));
     EXPECT_EQ(Content(m_target), text);
     EXPECT_EQ(Entries(), (std::set<std::string>{".", "..", "TRM4810_pomiary.txt"}));
     struct stat st;
@@ -184,7 +185,7 @@ TEST_F(SafeWriteTest, ReplacesTheOldFileKeepingItsMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     const std::string fresh = m_dir + "/new.txt";
-    ASSERT_TRUE(WriteMeasurementFile(fresh, "x"));
+    ASSERT_TRUE(WriteFileReplacing(fresh, "x"));
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -204,7 +205,7 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
         rlimit small = old;
         small.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &small);
-        const bool written = WriteMeasurementFile(m_target, text);
+        const bool written = WriteFileReplacing(m_target, text);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(written);
@@ -214,18 +215,18 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
 
     // A directory where the file should go.
     ASSERT_EQ(::mkdir((m_dir + "/dir.txt").c_str(), 0700), 0);
-    EXPECT_FALSE(WriteMeasurementFile(m_dir + "/dir.txt", text));
+    EXPECT_FALSE(WriteFileReplacing(m_dir + "/dir.txt", text));
     EXPECT_EQ(Entries().count("dir.txt"), 1u);
     ::rmdir((m_dir + "/dir.txt").c_str());
     EXPECT_EQ(Entries(), before);
 
-    EXPECT_FALSE(WriteMeasurementFile(m_dir + "/missing/file.txt", text));
+    EXPECT_FALSE(WriteFileReplacing(m_dir + "/missing/file.txt", text));
 
     // No permission; root writes anyway, so only an ordinary user can see this one.
     if (::geteuid() != 0)
     {
         ASSERT_EQ(::chmod(m_dir.c_str(), 0500), 0);
-        EXPECT_FALSE(WriteMeasurementFile(m_target, text));
+        EXPECT_FALSE(WriteFileReplacing(m_target, text));
         ::chmod(m_dir.c_str(), 0700);
         EXPECT_EQ(Content(m_target), "old");
         EXPECT_EQ(Entries(), before);
