@@ -4,40 +4,58 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 namespace
 {
-// A failed wx assertion becomes a test failure instead of a blocking dialog.
+
 void GTestAssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
                         const wxString& msg)
 {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str() << ": " << cond.utf8_str()
-                                          << " " << msg.utf8_str();
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
 }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    // Listing needs no display (test discovery may run without one).
+    // Discovery lists the tests on a machine without a display.
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp);
     wxSetAssertHandler(&GTestAssertHandler);
-    if (!wxEntryStart(argc, argv))
+    // Xvfb resets itself when its last client leaves and refuses connections meanwhile,
+    // which a test starting just as the one before it ends runs into.
+    bool started = false;
     {
-        std::fprintf(stderr, "cannot initialise the GUI (is DISPLAY set?)\n");
+        // A failed attempt logs an error that the next one would show in a modal box.
+        wxLogNull quiet;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt)
+        {
+            if (attempt > 0)
+                wxMilliSleep(100);
+            wxApp::SetInstance(new wxApp);      // else wxEntryStart makes a console app without GTK
+            started = wxEntryStart(argc, argv); // deletes the app when it fails
+        }
+    }
+    if (!started)
+    {
+        std::fprintf(stderr, "cannot open the display \"%s\"\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         return 2;
     }
     wxTheApp->CallOnInit();
-    // Log messages go to stderr, never to a modal log window.
+    // The GUI log target would open a modal box on the next idle event.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
