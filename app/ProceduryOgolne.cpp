@@ -7,6 +7,7 @@
 
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include "app/ZmienneStatyczne.h"
 
@@ -62,6 +63,14 @@ const MessageEntry* FindMessage(unsigned code)
         if (row.code == code)
             return &row.entry;
     return nullptr;
+}
+
+void WriteNumber(wxTextCtrl* box, long number)
+{
+    if (!box)
+        return;
+    box->Clear();
+    box->WriteText(wxString::Format("%li", number));
 }
 
 void ResetCommandSequence()

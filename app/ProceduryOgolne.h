@@ -33,6 +33,11 @@ const MessageEntry* FindMessage(unsigned code);
 /// window manager sends no activation, so every box of the program calls it itself.
 void ResetCommandSequence();
 
+class wxTextCtrl;
+
+/// Replaces a box's text by a number in decimal (the box is cleared, then written).
+void WriteNumber(wxTextCtrl* box, long number);
+
 /// Shows a modal message box with no parent and resets the conversation script once
 /// it has closed. Returns what wxMessageBox returns.
 int ShowModalBox(const wxString& text, const wxString& caption, long style);

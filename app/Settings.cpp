@@ -14,6 +14,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "app/ProceduryOgolne.h"
 #include "app/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/PortMap.h"
@@ -104,14 +105,6 @@ wxString FromFileBytes(const std::string& bytes)
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return text;
 }
-
-void ShowNumber(wxTextCtrl* box, long number)
-{
-    if (!box)
-        return;
-    box->Clear();
-    box->WriteText(wxString::Format("%li", number));
-}
 } // namespace
 
 void LoadSettings()
@@ -134,12 +127,12 @@ void LoadSettings()
     if (values.portFound)
     {
         portNumber = values.portNumber;
-        ShowNumber(portText, portNumber);
+        WriteNumber(portText, portNumber);
     }
     if (values.baudFound)
     {
         baudIndex = values.baudIndex;
-        ShowNumber(baudText, baudTable[baudIndex]);
+        WriteNumber(baudText, baudTable[baudIndex]);
     }
     savePath = FromFileBytes(values.savePath);
 }

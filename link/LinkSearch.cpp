@@ -23,14 +23,6 @@ constexpr int PROBE_REPLY_SIZE = 20;
 constexpr int RESTART_NO_PORT_MS = 100;
 constexpr int RESTART_NO_ANSWER_MS = 110;
 
-void ShowNumber(wxTextCtrl* box, long number)
-{
-    if (!box)
-        return;
-    box->Clear();
-    box->WriteText(wxString::Format("%li", number));
-}
-
 void Restart(int ms)
 {
     Timery timers;
@@ -142,7 +134,7 @@ void SearchStep()
                 return;
             }
         }
-        ShowNumber(portText, portNumber);
+        WriteNumber(portText, portNumber);
         comm.ClosePort();
         baudIndex = 7;
     }
@@ -155,7 +147,7 @@ void SearchStep()
         return;
     }
     const uint32_t rate = static_cast<uint32_t>(baudTable[baudIndex]);
-    ShowNumber(baudText, rate);
+    WriteNumber(baudText, rate);
     if (!comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), rate, 8, 0, 0, FLOW_NONE))
     {
         Restart(RESTART_NO_PORT_MS);

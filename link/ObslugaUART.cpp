@@ -161,38 +161,38 @@ void ObslugaUART::PollMeasurementStream(uint8_t /*state*/)
     ResumeReceiver();
 }
 
-void ObslugaUART::PollServiceLine()
+namespace
+{
+/// One poll tick of a conversation: dispatches the line captured on the previous tick,
+/// or captures a line that has become complete.
+template <typename Dispatch>
+void PollReplyLine(char* line, bool& ready, Dispatch dispatch)
 {
     if (!portOpen.load())
         return;
-    if (serviceReplyReady)
+    if (ready)
     {
-        serviceReplyReady = false;
-        TrybSerwisowy().RunServiceSequence(serviceLine);
+        ready = false;
+        dispatch(line);
         return;
     }
     if (rxRead == rxWrite.load())
         return;
-    PauseReceiver();
-    TakeReplyLine(serviceLine, serviceReplyReady);
-    ResumeReceiver();
+    ObslugaUART uart;
+    uart.PauseReceiver();
+    TakeReplyLine(line, ready);
+    uart.ResumeReceiver();
+}
+} // namespace
+
+void ObslugaUART::PollServiceLine()
+{
+    PollReplyLine(serviceLine, serviceReplyReady, [](const char* line) { TrybSerwisowy().RunServiceSequence(line); });
 }
 
 void ObslugaUART::PollFileLine()
 {
-    if (!portOpen.load())
-        return;
-    if (fileReplyReady)
-    {
-        fileReplyReady = false;
-        TrybPolecen().RunFileSequence(fileLine);
-        return;
-    }
-    if (rxRead == rxWrite.load())
-        return;
-    PauseReceiver();
-    TakeReplyLine(fileLine, fileReplyReady);
-    ResumeReceiver();
+    PollReplyLine(fileLine, fileReplyReady, [](const char* line) { TrybPolecen().RunFileSequence(line); });
 }
 
 bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)

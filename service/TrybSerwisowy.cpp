@@ -15,15 +15,6 @@
 
 uint16_t statusFlags = 0;
 
-namespace
-{
-void WriteNumber(wxTextCtrl* box, long number)
-{
-    box->Clear();
-    box->WriteText(wxString::Format("%li", number));
-}
-} // namespace
-
 void TrybSerwisowy::ConnectDevice()
 {
     for (wxTextCtrl* box : {cycleStartDateText, cycleStartTimeText, measurementNumberText, cycleFileText, statusText,
