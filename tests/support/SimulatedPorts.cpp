@@ -53,7 +53,8 @@ SimulatorProcess::SimulatorProcess(const std::string& dir, int com, const std::v
 {
     const std::string link = PortPath(dir, com);
     m_transcript = dir + "/sim-com" + std::to_string(com) + ".log";
-    std::vector<std::string> args = {LKT4SIM_PATH, "--link", link, "--transcript", m_transcript};
+    // --exit-with-parent: a test process that dies must not leave a simulator behind.
+    std::vector<std::string> args = {LKT4SIM_PATH, "--link", link, "--transcript", m_transcript, "--exit-with-parent"};
     args.insert(args.end(), options.begin(), options.end());
     m_pid = fork();
     if (m_pid == 0)
