@@ -79,6 +79,13 @@ void ResetCommandSequence()
     commandCursor = 0;
 }
 
+int ShowModalDialog(wxDialog& dialog)
+{
+    const int answer = dialog.ShowModal();
+    ResetCommandSequence();
+    return answer;
+}
+
 int ShowModalBox(const wxString& text, const wxString& caption, long style)
 {
     const int answer = wxMessageBox(text, caption, style, nullptr);
@@ -102,10 +109,7 @@ void ProceduryOgolne::ResetProgressGauge()
 
 void ProceduryOgolne::ShowAboutBox()
 {
-    {
-        wxMessageDialog dialog(nullptr, wxString::FromUTF8(ABOUT_TEXT), wxString::FromUTF8("Informacja o programie"),
-                               wxOK | wxICON_INFORMATION);
-        dialog.ShowModal();
-    }
-    ResetCommandSequence();
+    wxMessageDialog dialog(nullptr, wxString::FromUTF8(ABOUT_TEXT), wxString::FromUTF8("Informacja o programie"),
+                           wxOK | wxICON_INFORMATION);
+    ShowModalDialog(dialog);
 }

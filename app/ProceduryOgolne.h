@@ -38,6 +38,12 @@ class wxTextCtrl;
 /// Replaces a box's text by a number in decimal (the box is cleared, then written).
 void WriteNumber(wxTextCtrl* box, long number);
 
+class wxDialog;
+
+/// Shows a dialog modally and resets the conversation script once it has closed.
+/// Returns what ShowModal returns.
+int ShowModalDialog(wxDialog& dialog);
+
 /// Shows a modal message box with no parent and resets the conversation script once
 /// it has closed. Returns what wxMessageBox returns.
 int ShowModalBox(const wxString& text, const wxString& caption, long style);

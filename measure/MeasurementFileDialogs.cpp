@@ -27,15 +27,6 @@ namespace
 const char FILE_FILTER[] = "format TXT (*.txt)|*.txt";
 const char PROPOSED_NAME[] = "TRM4810_pomiary";
 
-/// Shows a dialog modally; the conversation script is reset once it has closed, as
-/// the frame's re-activation would do on Windows.
-int ShowDialog(wxDialog& dialog)
-{
-    const int answer = dialog.ShowModal();
-    ResetCommandSequence();
-    return answer;
-}
-
 /// Writes the text to the chosen file; tells the user when that failed.
 void WriteChosenFile(const wxString& path, const std::string& text)
 {
@@ -72,12 +63,12 @@ void SaveMeasurementFile(const wxString& directory)
     const std::string text = MeasurementFileText();
 
     wxDirDialog dirDialog(textPage, wxString::FromUTF8("Wybór katalogu do zapisu\ndanych pliku z buforu"), directory);
-    if (ShowDialog(dirDialog) == wxID_OK)
+    if (ShowModalDialog(dirDialog) == wxID_OK)
     {
         const wxString chosenDir = dirDialog.GetPath().empty() ? directory : dirDialog.GetPath();
         wxFileDialog fileDialog(textPage, wxString::FromUTF8("Zapis pomiarów w formacie pliku tekstowego na dysk"),
                                 chosenDir, PROPOSED_NAME, FILE_FILTER, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (ShowDialog(fileDialog) == wxID_OK)
+        if (ShowModalDialog(fileDialog) == wxID_OK)
         {
             wxFileName target(ChosenFilePath(fileDialog));
             if (!target.HasExt())
@@ -127,7 +118,7 @@ void LoadMeasurementFile(const wxString& directory)
     wxFileDialog dialog(textPage, wxString::FromUTF8("Wybór pliku do odczytu"), directory, PROPOSED_NAME, FILE_FILTER,
                         wxFD_OPEN);
     // A cancelled load keeps the table: it is cleared only once a file was chosen.
-    if (ShowDialog(dialog) != wxID_OK)
+    if (ShowModalDialog(dialog) != wxID_OK)
         return;
     const wxString path = ChosenFilePath(dialog);
     ClearMeasurementTable(measurementCount);
