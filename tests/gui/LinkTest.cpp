@@ -85,11 +85,11 @@ using LinkSearch = LinkFixture;
 TEST_F(LinkSearch, ScansPortsInOrderAndGoesOnLineOnCom3)
 {
     SilentPort com1(m_dir.Path(), 1), com2(m_dir.Path(), 2);
-    SimulatorProcess com3(m_dir.Path(), 3, {"--period", "0.2"});
+    SimulatorProcess com3(m_dir.Path(), 3);
     MakeFrame();
 
     ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(WaitOnline()) << com3.Transcript();
     EXPECT_EQ(portText->GetValue(), "3");
     EXPECT_EQ(baudText->GetValue(), "115200");
     EXPECT_EQ(portNumber, 3);

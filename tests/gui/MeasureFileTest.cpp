@@ -160,12 +160,13 @@ protected:
 
 TEST_F(MeasureStream, SaveWhileStreamingLosesNoRecord)
 {
-    SimulatorProcess logger(m_dir.Path(), 1, {"--period", "0.05"});
+    // The first record waits, so that nothing stands in front of the probe's "OK".
+    SimulatorProcess logger(m_dir.Path(), 1, {"--period", "0.05", "--first-record", "3"});
     std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
     MakeFrame();
     wxCommandEvent connect(wxEVT_TOOL, 1000);
     m_frame->OnConnectTool(connect);
-    ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms));
+    ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << logger.Transcript();
 
     // The probe left the logger in command mode: send it back to streaming.
     std::memcpy(txBuffer, "ATO\r", 4);

@@ -145,6 +145,21 @@ TEST(DeviceStream, ClosedPortGetsNothingAndReopenRestartsThePeriod)
     EXPECT_GE(wire.Log()[logged].time - opened, kSec) << "first record a whole period after the open";
 }
 
+TEST(DeviceStream, FirstRecordDelayHoldsOffOnlyTheFirstRecord)
+{
+    DeviceConfig config = TestConfig();
+    config.period = 50 * kMs;
+    config.firstRecord = 2 * kSec;
+    Wire wire(config);
+    wire.Open();
+    const Micros opened = wire.Now();
+    wire.ReadUntil('\n');
+    wire.ReadUntil('\n');
+    ASSERT_GE(wire.Log().size(), 2u);
+    EXPECT_GE(wire.Log()[0].time - opened, 2 * kSec);
+    EXPECT_LT(wire.Log().back().time - wire.Log()[0].time, 200 * kMs) << "later records keep the period";
+}
+
 TEST(DeviceStream, SlowLineStretchesTheScheduleInsteadOfQueueing)
 {
     DeviceConfig config = TestConfig();

@@ -122,7 +122,7 @@ void Device::SetLine(bool open, int rate, Micros now)
         m_plusRun = 0;
         if (open)
         {
-            m_nextRecord = now + m_period;
+            m_nextRecord = now + (m_config.firstRecord >= 0 ? m_config.firstRecord : m_period);
             m_nextGarbage = now + m_config.garbageEvery;
         }
         m_open = open;

@@ -21,6 +21,7 @@ struct DeviceConfig
 {
     int rate = 115200;                  ///< the one rate the logger's UART works at
     Micros period = kMicrosPerSecond;   ///< time between two live records
+    Micros firstRecord = -1;            ///< port open to first record; < 0: one period
     std::int64_t clock = 0;             ///< civil seconds the clock starts from
     std::uint64_t seed = 1;
     std::array<bool, kSensorCount> absent = {};

@@ -85,7 +85,7 @@ enum OptionId
     kRate = 1000, kLink, kDevice, kPeriod, kFiles, kRecords, kFilePeriod, kTranscript, kSeed,
     kAbsent, kNumber, kVersionText, kClock, kStatus, kCrlf, kModeTrm4810, kRegistering,
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
-    kExitWithParent, kCommandTimeout, kHelp
+    kExitWithParent, kCommandTimeout, kFirstRecord, kHelp
 };
 
 const option kLongOptions[] = {
@@ -93,6 +93,7 @@ const option kLongOptions[] = {
     { "link", required_argument, nullptr, kLink },
     { "device", required_argument, nullptr, kDevice },
     { "period", required_argument, nullptr, kPeriod },
+    { "first-record", required_argument, nullptr, kFirstRecord },
     { "files", required_argument, nullptr, kFiles },
     { "records", required_argument, nullptr, kRecords },
     { "file-period", required_argument, nullptr, kFilePeriod },
@@ -160,6 +161,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kPeriod:
             ok = ParseSeconds(arg, 0.001, 86399, seconds);
             device.period = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            break;
+        case kFirstRecord:
+            ok = ParseSeconds(arg, 0, 86399, seconds);
+            device.firstRecord = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
             break;
         case kFiles: ok = ParseLong(arg, 0, 9999, n); device.card.files = static_cast<int>(n); break;
         case kRecords:
@@ -284,6 +289,8 @@ Line:
 Measurements:
   --period S          seconds between records, fractional allowed (default 1);
                       ATS501> shows it rounded to whole seconds, at least 1
+  --first-record S    seconds from the port's opening to the first record
+                      (default: one period)
   --seed N            seed of the temperature curves and noise (default 1)
   --absent LIST       absent thermometers, e.g. 3,5: their value is ---.--
   --clock "YYYY-MM-DD HH:MM:SS"
