@@ -33,6 +33,9 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     portOpen = false;
     PublishControls();
     linkState = LINK_NONE;
+    // Sizes cached while the controls were built predate their fonts; a first layout
+    // with them gives GTK widgets less room than they need.
+    RefitPages();
 }
 
 TRM4810Frame::~TRM4810Frame()
