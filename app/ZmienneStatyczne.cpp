@@ -24,6 +24,7 @@ uint8_t commandSequence[COMMAND_SEQUENCE_SIZE] = {};
 int commandCursor = 0;
 
 int32_t measurementCount = 0;
+bool measurementTableWrapped = false;
 
 uint32_t sensorMask = 0;
 wxColour savedCellColour;

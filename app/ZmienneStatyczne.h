@@ -92,6 +92,9 @@ extern int commandCursor;
 // measurement table
 // ----------------------------------------------------------------------------
 extern int32_t measurementCount;
+/// measurementCount has gone back to row 0 since the table was last cleared, so the
+/// oldest records stand from row measurementCount on.
+extern bool measurementTableWrapped;
 
 // ----------------------------------------------------------------------------
 // chart and marks

@@ -91,7 +91,13 @@ void StoreRecord(GridCells& cells, const RecordScan& scan)
     if (!stored)
         return;
     cells.RowChanged(row);
-    measurementCount = row + 1 >= MEASUREMENT_ROWS_MAX ? 0 : row + 1;
+    if (row + 1 >= MEASUREMENT_ROWS_MAX)
+    {
+        measurementCount = 0;
+        measurementTableWrapped = true;
+    }
+    else
+        measurementCount = row + 1;
 }
 
 } // namespace
@@ -135,6 +141,7 @@ void ClearMeasurementTable(int rowsInUse)
             measurementGrid->DeleteRows(0, surplus);
     }
     measurementCount = 0;
+    measurementTableWrapped = false;
 }
 
 // ----------------------------------------------------------------------------
@@ -226,6 +233,36 @@ void ReadMeasurementFile(const wxString& path)
         progressGauge->SetValue(0);
     if (notebook && chartPanel && notebook->GetSelection() == 1)
         chartPanel->Refresh();
+}
+
+StoredRowSpans StoredRowsInOrder()
+{
+    StoredRowSpans spans;
+    if (!measurementGrid)
+        return spans;
+    const int rows = measurementGrid->GetNumberRows();
+    const int count = std::min(measurementCount, rows);
+    if (!measurementTableWrapped)
+    {
+        spans.firstEnd = count;
+        return spans;
+    }
+    // After a wrap the older records stand below measurementCount, up to the last row
+    // that holds any text (a loaded file can leave more rows than the stream fills).
+    int last = rows - 1;
+    GridCells cells(measurementGrid);
+    auto rowIsEmpty = [&cells](int row) {
+        for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+            if (!cells.Get(row, col).empty())
+                return false;
+        return true;
+    };
+    while (last >= count && rowIsEmpty(last))
+        --last;
+    spans.firstBegin = count;
+    spans.firstEnd = last + 1;
+    spans.secondEnd = count;
+    return spans;
 }
 
 std::string MeasurementFileText()

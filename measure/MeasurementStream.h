@@ -31,5 +31,16 @@ void ClearMeasurementTable(int rowsInUse);
 /// read failure shows "Błąd otwarcia pliku".
 void ReadMeasurementFile(const wxString& path);
 
+/// The rows of measurementGrid that hold records, oldest first: [firstBegin, firstEnd)
+/// then [secondBegin, secondEnd). Before a wrap that is rows 0..measurementCount-1;
+/// after one, rows measurementCount..(last row holding a record), then 0..measurementCount-1.
+struct StoredRowSpans
+{
+    int firstBegin = 0, firstEnd = 0;
+    int secondBegin = 0, secondEnd = 0;
+    int Count() const { return (firstEnd - firstBegin) + (secondEnd - secondBegin); }
+};
+StoredRowSpans StoredRowsInOrder();
+
 /// The measurement text file's bytes for rows 0..measurementCount-1 of measurementGrid.
 std::string MeasurementFileText();

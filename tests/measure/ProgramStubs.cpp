@@ -8,6 +8,7 @@
 #include "app/ZmienneStatyczne.h"
 
 int32_t measurementCount = 0;
+bool measurementTableWrapped = false;
 wxGrid* measurementGrid = nullptr;
 wxGauge* progressGauge = nullptr;
 wxNotebook* notebook = nullptr;
