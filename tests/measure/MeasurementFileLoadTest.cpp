@@ -126,7 +126,9 @@ TEST_F(MeasurementFileTest, LoadGrowsTheGridAndMovesTheGaugeOnlyOnChange)
 
     std::vector<int> expected;
     int value = 0;
-    for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1))
+    // Progress is reported after every field: after each ";" and each line end.
+    for (std::size_t at = text.find_first_of(";\r\n"); at != std::string::npos;
+         at = text.find_first_of(";\r\n", at + 1))
     {
         const int next = static_cast<int>(100 * (at + 1) / text.size());
         if (next != value)
@@ -150,31 +152,40 @@ TEST_F(MeasurementFileTest, UnreadableFilesLeaveTheTableAlone)
 {
     const std::string empty = WriteText("empty.txt", "");
     {
+        // wx's own English log box never reaches the user: both failures are the
+        // program's Polish box.
         LogCapture log;
         ReadMeasurementFile(m_dir + "/missing.txt");
-        EXPECT_NE(log.text.find("can't open file"), std::string::npos) << log.text;
-        EXPECT_TRUE(shownBoxes.empty());
+        EXPECT_EQ(shownBoxes.size(), 1u);
 
         ReadMeasurementFile(empty);
-        EXPECT_TRUE(shownBoxes.empty());
+        EXPECT_EQ(shownBoxes.size(), 1u);
         EXPECT_TRUE(m_gauge->values.empty());
 
         ReadMeasurementFile(m_dir); // opens, but cannot be read
+        EXPECT_EQ(log.text, "");
     }
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].text, wxString::FromUTF8("Błąd otwarcia pliku"));
-    EXPECT_EQ(shownBoxes[0].caption, wxString::FromUTF8("BŁĄD"));
-    EXPECT_EQ(shownBoxes[0].style, wxOK | wxICON_ERROR);
+    ASSERT_EQ(shownBoxes.size(), 2u);
+    for (const auto& box : shownBoxes)
+    {
+        EXPECT_EQ(box.text, wxString::FromUTF8("Błąd otwarcia pliku"));
+        EXPECT_EQ(box.caption, wxString::FromUTF8("BŁĄD"));
+        EXPECT_EQ(box.style, wxOK | wxICON_ERROR);
+    }
     EXPECT_EQ(measurementCount, 0);
     EXPECT_EQ(m_grid->GetNumberRows(), MEASUREMENT_GRID_ROWS);
     EXPECT_TRUE(Table().IsEmptyCell(0, 0));
     EXPECT_EQ(m_chart->refreshes, 0);
 }
 
-TEST_F(MeasurementFileTest, LongFieldsAreCutToACellWithoutTrailingBlanks)
+TEST_F(MeasurementFileTest, FileFieldsAreStoredWholeStreamFieldsAreCut)
 {
     ReadMeasurementFile(WriteText("long.txt", "N:2024-03-15       x;Time:2024-03-15 12:34:56;T8=1C;\r\n"));
-    EXPECT_EQ(Cell(0, 0), "N:2024-03-15");
-    EXPECT_EQ(Cell(0, 1), "Time:2024-03-15 12:");
+    EXPECT_EQ(Cell(0, 0), "N:2024-03-15       x");
+    EXPECT_EQ(Cell(0, 1), "Time:2024-03-15 12:34:56");
     EXPECT_EQ(measurementCount, 1);
+
+    Store("N:2 Time:2024-03-15 12:34:56 T1=1C T2=2C T3=3C T4=4C T5=5C T6=6C T7=7C T8=8C");
+    EXPECT_EQ(measurementCount, 2);
+    EXPECT_EQ(Cell(1, 1), "Time:2024-03-15 12:");
 }

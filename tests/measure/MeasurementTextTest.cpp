@@ -79,14 +79,24 @@ const ReadCase readCases[] = {
     {"LfOnly", "N:1;Time:12:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\n" + LINE,
      Concat(LineFields(0), LineFields(1)), 2},
     {"BlanksAroundFields",
-     " N:1 ;\tTime:12:00:00\t;\v T1=1C;T2=2C\f; T3=3C;T4=4C ; T5=5C;T6=6C;T7=7C;\r\n T8=8C ;\r\n",
+     " N:1 ;\tTime:12:00:00\t;\v T1=1C;T2=2C\f; T3=3C;T4=4C ; T5=5C;T6=6C;T7=7C;\t T8=8C ;\r\n",
      LineFields(0), 1},
     {"OutOfOrder", "T3=3C;N:1;T8=8C;", {{0, 4, "T3=3C"}, {0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"UnknownAndEmptyFieldsDropped", "N:1;;  ;garbage;T9=4;T8=8C;", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"ColumnOfTheFirstKeyInTableOrder", "T3=5 N:7;x T2=y;T8=8C;",
      {{0, 0, "T3=5 N:7"}, {0, 3, "x T2=y"}, {0, 9, "T8=8C"}}, 1},
-    {"LineWithoutT8ContinuesItsRow", "N:1;T1=1C;\r\nN:2;T8=8C;\r\n",
-     {{0, 0, "N:1"}, {0, 2, "T1=1C"}, {0, 0, "N:2"}, {0, 9, "T8=8C"}}, 1},
+    {"LineWithoutT8EndsItsRow", "N:1;T1=1C;\r\nN:2;T8=8C;\r\n",
+     {{0, 0, "N:1"}, {0, 2, "T1=1C"}, {1, 0, "N:2"}, {1, 9, "T8=8C"}}, 2},
+    {"LineWithoutTheTenthSemicolon", "N:1;T7=7C;T8=8C\r\nN:2;T7=7D;T8=8D\r\n",
+     {{0, 0, "N:1"}, {0, 8, "T7=7C"}, {0, 9, "T8=8C"}, {1, 0, "N:2"}, {1, 8, "T7=7D"}, {1, 9, "T8=8D"}}, 2},
+    {"CrOnlyAndLfOnlyLines", "N:1;T8=brak\rN:2;Time:9\nN:3;T8=8C;\n\r\n\r\nT1=5;",
+     {{0, 0, "N:1"}, {0, 9, "T8=brak"}, {1, 0, "N:2"}, {1, 1, "Time:9"}, {2, 0, "N:3"}, {2, 9, "T8=8C"},
+      {3, 2, "T1=5"}},
+     3},
+    {"LineOfUnknownFieldsIsNoRow", "garbage;\r\n;;\r\nN:1;T8=8C;\r\n", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
+    {"LongFieldsAsTheyStand", "N:1;Time:2026-12-16 16:18:45.123456 CET;T8=" + std::string(300, '7') + "C;\r\n",
+     {{0, 0, "N:1"}, {0, 1, "Time:2026-12-16 16:18:45.123456 CET"}, {0, 9, "T8=" + std::string(300, '7') + "C"}},
+     1},
     {"TextAfterLastSemicolonIgnored", "N:1;T8=8C;N:2 T1=9", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"NulEndsTheText", "N:1;\0T8=8C;"s, {{0, 0, "N:1"}}, 0},
     {"Empty", "", {}, 0},
@@ -117,7 +127,8 @@ TEST_P(ReadCaseTest, ReportsEachFieldWithItsRowAndColumn)
     EXPECT_EQ(fields, c.fields);
     EXPECT_EQ(rows, c.rows);
     for (std::size_t i = 0; i < progress.size(); ++i)
-        EXPECT_EQ(c.text[progress[i] - 1], ';') << "progress stands just after a field";
+        EXPECT_NE(std::string_view(";\r\n").find(c.text[progress[i] - 1]), std::string_view::npos)
+            << "progress stands just after a field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadCaseTest, testing::ValuesIn(readCases),
