@@ -69,6 +69,8 @@ int ModalRecorder::Enter(wxDialog* dialog)
             file->SetDirectory(answer.directory);
             file->SetFilename(answer.filename);
         }
+        rec.directory = file->GetDirectory();
+        rec.path = file->GetPath();
     }
     else if (auto* dir = dynamic_cast<wxDirDialog*>(dialog))
     {

@@ -26,6 +26,8 @@ struct RecordedDialog
     wxString caption; ///< title of the box
     wxString message;
     long style = 0;
+    wxString directory; ///< file dialogs: GetDirectory() and GetPath() as answered
+    wxString path;
 };
 
 /// Answers every modal dialog of the program without showing it, records it, and so
