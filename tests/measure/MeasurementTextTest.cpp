@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -149,6 +150,7 @@ protected:
         char dir[] = "/tmp/measure-write-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;
+        ::chmod(m_dir.c_str(), 0755); // an ordinary user may look in
         m_target = m_dir + "/TRM4810_pomiary.txt";
         std::ofstream(m_target, std::ios::binary) << "old";
         ::chmod(m_target.c_str(), 0640);
@@ -177,6 +179,25 @@ protected:
         std::ostringstream out;
         out << std::ifstream(path, std::ios::binary).rdbuf();
         return out.str();
+    }
+
+    /// Runs write as an ordinary user: as root, in a child that drops to "nobody",
+    /// since root writes into any folder.
+    static bool AsOrdinaryUser(const std::function<bool()>& write)
+    {
+        if (::geteuid() != 0)
+            return write();
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::_exit(write() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     std::string m_dir;
@@ -233,13 +254,52 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
 
     EXPECT_FALSE(WriteFileReplacing(m_dir + "/missing/file.txt", text));
 
-    // No permission; root writes anyway, so only an ordinary user can see this one.
-    if (::geteuid() != 0)
-    {
-        ASSERT_EQ(::chmod(m_dir.c_str(), 0500), 0);
-        EXPECT_FALSE(WriteFileReplacing(m_target, text));
-        ::chmod(m_dir.c_str(), 0700);
-        EXPECT_EQ(Content(m_target), "old");
-        EXPECT_EQ(Entries(), before);
-    }
+    // A file the user may not write, in a folder that takes no new file.
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(m_target.c_str(), 0444), 0);
+    EXPECT_FALSE(AsOrdinaryUser([&] { return WriteFileReplacing(m_target, text); }));
+    ::chmod(m_dir.c_str(), 0700);
+    EXPECT_EQ(Content(m_target), "old");
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(SafeWriteTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
+{
+    const std::string text = LINE + LINE;
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(m_target.c_str(), 0666), 0);
+    const std::set<std::string> before = Entries();
+    EXPECT_TRUE(AsOrdinaryUser([&] { return WriteFileReplacing(m_target, text); }));
+    EXPECT_FALSE(AsOrdinaryUser([&] { return WriteFileReplacing(m_dir + "/new.txt", text); }));
+    ::chmod(m_dir.c_str(), 0700);
+    EXPECT_EQ(Content(m_target), text);
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(SafeWriteTest, ASymlinkStaysAndItsTargetIsReplaced)
+{
+    const std::string link = m_dir + "/link.txt";
+    ASSERT_EQ(::symlink("TRM4810_pomiary.txt", link.c_str()), 0);
+    ASSERT_TRUE(WriteFileReplacing(link, "new"));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Content(m_target), "new");
+    ASSERT_EQ(::stat(m_target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link to a file not yet there creates that file, through a chain of links too.
+    const std::string chain = m_dir + "/chain.txt";
+    ASSERT_EQ(::symlink((m_dir + "/fresh-link.txt").c_str(), chain.c_str()), 0);
+    ASSERT_EQ(::symlink("fresh.txt", (m_dir + "/fresh-link.txt").c_str()), 0);
+    ASSERT_TRUE(WriteFileReplacing(chain, "fresh"));
+    EXPECT_EQ(Content(m_dir + "/fresh.txt"), "fresh");
+    ASSERT_EQ(::lstat(chain.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A link into a missing folder fails and leaves everything as it was.
+    ASSERT_EQ(::symlink("missing/none.txt", (m_dir + "/dangling.txt").c_str()), 0);
+    const std::set<std::string> before = Entries();
+    EXPECT_FALSE(WriteFileReplacing(m_dir + "/dangling.txt", "x"));
+    EXPECT_EQ(Entries(), before);
 }
