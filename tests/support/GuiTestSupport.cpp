@@ -151,6 +151,10 @@ void PumpFor(std::chrono::milliseconds duration)
 
 void ResetProgramState()
 {
+    // No receive thread of an earlier test may still touch the buffers reset here.
+    portOpen = false;
+    EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(3000)))
+        << "a receive thread outlived its test";
     defaultSaveDir.clear();
     savePath.clear();
     startDir.clear();
