@@ -6,9 +6,9 @@
 #include "measure/MeasurementFileDialogs.h"
 
 #include <wx/dirdlg.h>
-#include <wx/grid.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
