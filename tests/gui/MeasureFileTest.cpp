@@ -350,6 +350,24 @@ TEST_F(MeasureStream, SaveWhileStreamingLosesNoRecord)
     }
 }
 
+TEST_F(MeasureStream, AConversationGetsItsReplyWhileTheSaveDialogIsOpen)
+{
+    Connect("0.05");
+    serviceLine[0] = 0;
+    std::memcpy(txBuffer, "+++", 3);
+    linkState = LINK_SERVICE;
+    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 3));
+    m_boxes.Push({wxID_CANCEL, {}, {}, 3000ms, {}}); // the folder chooser, open far longer than the watchdog waits
+    wxCommandEvent save(wxEVT_TOOL, 1003);
+    m_frame->OnSaveTool(save);
+
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u) << "no \"no response\" box";
+    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_TRUE(portOpen.load());
+    EXPECT_NE(serviceLine[0], 0) << "the reply line was taken while the dialog was open";
+    EXPECT_FALSE(replyTimer->IsRunning());
+}
+
 TEST_F(MeasureStream, DialogsLeftOpenHalfAMinuteWhileTheLineIsFullLoseNothing)
 {
     // 115200 bit/s carries about 100 records a second.
