@@ -368,6 +368,8 @@ void TRM4810Frame::OnPeriodAccept(wxCommandEvent& event)
 void TRM4810Frame::OnFileSelectCell(wxGridEvent& event)
 {
     ZakladkaImportu().SelectImportFile(event.GetRow());
+    // The grid's cursor stays where it was; an unskipped event does not stop the move.
+    event.Veto();
 }
 
 void TRM4810Frame::OnRefreshFiles(wxCommandEvent& /*event*/)
