@@ -32,6 +32,7 @@ uint8_t* lastRxWrite = rxRing;
 std::atomic<bool> portOpen{false};
 std::atomic<bool> receiverRunning{false};
 MyThread_UART_Rx* receiveThread = nullptr;
+void (*replyLineHook)(uint8_t state, const char* line) = nullptr;
 
 namespace
 {
@@ -173,6 +174,8 @@ void PollReplyLine(char* line, bool& ready, Dispatch dispatch)
     if (ready)
     {
         ready = false;
+        if (replyLineHook)
+            replyLineHook(linkState, line);
         dispatch(line);
         return;
     }

@@ -45,6 +45,11 @@ extern std::atomic<bool> receiverRunning;
 /// The thread started by the last successful search (GUI thread only).
 extern MyThread_UART_Rx* receiveThread;
 
+/// Test seam: when set, sees each reply line on the GUI thread just before its
+/// dispatcher gets it, with the link state that chose the dispatcher. The program
+/// never sets it.
+extern void (*replyLineHook)(uint8_t state, const char* line);
+
 /// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
 void ResetReceiveRing();
 
