@@ -40,14 +40,15 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
 
 TRM4810Frame::~TRM4810Frame()
 {
-    // The timers are children of the frame's event handling; none may fire into a
-    // half-destroyed frame.
-    for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
-        if (timer)
-            timer->Stop();
-    // The close has asked the receive thread to stop; make sure it has.
+    // The close has stopped the receive thread; make sure it has ended before the
+    // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
-    searchTimer = replyTimer = pollTimer = chartTimer = nullptr;
+    // The frame owns its timers; none may fire into a half-destroyed frame.
+    for (wxTimer** timer : {&searchTimer, &replyTimer, &pollTimer, &chartTimer})
+    {
+        delete *timer;
+        *timer = nullptr;
+    }
     ::measurementGrid = nullptr;
     ::textPage = nullptr;
     ::chartPanel = nullptr;
@@ -180,8 +181,8 @@ void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
         timers.StopPollTimer();
     if (chartTimer && chartTimer->IsRunning())
         timers.StopChartTimer();
-    if (portOpen)
-        portOpen = false;
+    // The thread closes its port and ends; the wait is bounded.
+    ObslugaUART().StopReceiver();
     if (m_startedUp)
         SaveSettings();
     wxMilliSleep(400);
@@ -397,19 +398,7 @@ void TRM4810Frame::OnReplyTick(wxTimerEvent& /*event*/)
 
 void TRM4810Frame::OnPollTick(wxTimerEvent& /*event*/)
 {
-    ObslugaUART uart;
-    switch (linkState)
-    {
-    case LINK_SERVICE:
-        uart.PollServiceLine();
-        break;
-    case LINK_FILE:
-        uart.PollFileLine();
-        break;
-    default:
-        uart.PollMeasurementStream(linkState);
-        break;
-    }
+    ObslugaUART().OnPollTick();
 }
 
 void TRM4810Frame::OnChartTick(wxTimerEvent& /*event*/)

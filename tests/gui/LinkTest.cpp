@@ -153,8 +153,7 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         ClickConnect();
         EXPECT_EQ(linkState == LINK_ONLINE, c.found);
         Timery().StopSearchTimer();
-        portOpen = false;
-        PumpUntil([] { return !receiverRunning.load(); }, 1000ms);
+        EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;
     }
 }
