@@ -48,10 +48,12 @@ int gs_pauseDepth = 0;
 // descriptor); only a driver that hangs in a system call could outlast this.
 constexpr std::chrono::milliseconds STOP_LIMIT{1000};
 
-// pollTimer rests (is stopped) while the ring holds nothing; the next bytes that the
-// receive thread hands over start it again with this interval. GUI thread only.
+// pollTimer rests (is stopped) after a tick that came when nothing had arrived since
+// the tick before; the next bytes that the receive thread hands over start it again
+// with this interval. GUI thread only.
 bool gs_pollResting = false;
 int gs_pollInterval = 50;
+bool gs_inputSinceTick = false;
 
 void ResetRingPointers()
 {
@@ -238,8 +240,11 @@ void ObslugaUART::PollOnce()
 void ObslugaUART::OnPollTick()
 {
     PollOnce();
-    // Nothing waits: no tick until the receive thread hands over more.
-    if (pollTimer && pollTimer->IsRunning() && (!portOpen.load() || rxRead == rxWrite.load()))
+    // Nothing new arrived since the last tick: no more ticks until the receive thread
+    // hands over more, since what waits in the ring cannot change before then.
+    const bool idle = !gs_inputSinceTick;
+    gs_inputSinceTick = false;
+    if (idle && pollTimer && pollTimer->IsRunning())
     {
         gs_pollInterval = pollTimer->GetInterval();
         pollTimer->Stop();
@@ -251,6 +256,7 @@ void ObslugaUART::OnReceiverInput()
 {
     if (!pollTimer)
         return;
+    gs_inputSinceTick = true;
     if (gs_pollResting)
     {
         gs_pollResting = false;
