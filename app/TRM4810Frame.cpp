@@ -5,6 +5,8 @@
 
 #include "app/TRM4810Frame.h"
 
+#include <chrono>
+
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -181,11 +183,16 @@ void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
         timers.StopPollTimer();
     if (chartTimer && chartTimer->IsRunning())
         timers.StopChartTimer();
-    // The thread closes its port and ends; the wait is bounded.
+    // The thread closes its port and ends. The 400 ms wait for that counts the time the
+    // stop took, so that the close never waits much more than a second in all.
+    const auto stopStart = std::chrono::steady_clock::now();
     ObslugaUART().StopReceiver();
     if (m_startedUp)
         SaveSettings();
-    wxMilliSleep(400);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopStart).count();
+    if (spent < 400)
+        wxMilliSleep(static_cast<unsigned long>(400 - spent));
     Destroy();
 }
 

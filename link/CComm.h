@@ -122,8 +122,7 @@ public:
 
     /**
         Waits until input is waiting or @a timeoutMs milliseconds have passed
-        (a negative time counts as 0); for the receive thread, so that its loop
-        sleeps instead of polling.
+        (a negative time counts as 0), sleeping instead of polling.
 
         @return true when a read should be tried: input is waiting, or the line
                 reports a hang-up or error (reported only after the full time,
