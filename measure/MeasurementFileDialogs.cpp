@@ -109,7 +109,7 @@ bool StopLinkForLoad()
     // A conversation cut short here must not end in a "no response" box later.
     timers.StopReplyTimer();
     wxMilliSleep(100);
-    portOpen = false;
+    ObslugaUART().StopReceiver();
     wxMilliSleep(400);
     linkState = LINK_NONE;
     if (deviceNumberText)

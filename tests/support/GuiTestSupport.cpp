@@ -226,8 +226,7 @@ void FrameTest::MakeFrame()
 void FrameTest::TearDown()
 {
     // Stop a receive thread that a test left running before the frame goes.
-    portOpen = false;
-    PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(ObslugaUART().StopReceiver()) << "the receive thread did not end";
     if (m_frame)
     {
         m_frame->Destroy();
