@@ -353,11 +353,18 @@ TEST_F(FrameShell, FileGridKeepsItsCursorWhenACellIsChosen)
         event.Skip();
     };
     fileGrid->Bind(wxEVT_GRID_SELECT_CELL, seen);
+    // ctest runs two test programs on one display: another program's window can lie
+    // over the cell, so raise the frame and click again if the click went astray.
     wxUIActionSimulator mouse;
-    mouse.MouseMove(onScreen);
-    PumpFor(100ms);
-    mouse.MouseClick();
-    PumpUntil([&selected] { return selected; }, 2000ms);
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+    {
+        m_frame->Raise();
+        PumpFor(100ms);
+        mouse.MouseMove(onScreen);
+        PumpFor(100ms);
+        mouse.MouseClick();
+        PumpUntil([&selected] { return selected; }, 2000ms);
+    }
     fileGrid->Unbind(wxEVT_GRID_SELECT_CELL, seen);
     PumpFor(100ms);
     EXPECT_TRUE(selected) << "the click reached the grid";
