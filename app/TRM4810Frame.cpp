@@ -36,10 +36,12 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
     RefitPages();
+    chartPanel->Bind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
 }
 
 TRM4810Frame::~TRM4810Frame()
 {
+    chartPanel->Unbind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
     // The timers are children of the frame's event handling; none may fire into a
     // half-destroyed frame.
     for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
@@ -271,6 +273,8 @@ void TRM4810Frame::OnNotebookLeftUp(wxMouseEvent& event)
 
 void TRM4810Frame::OnPageChanged(wxNotebookEvent& event)
 {
+    // New records show on the chart while its page is in front.
+    Wykresy().FollowChartPage();
     event.Skip();
 }
 
@@ -298,6 +302,14 @@ void TRM4810Frame::OnChartPaint(wxPaintEvent& event)
         wxPaintDC dc(chartPanel);
         Wykresy().DrawChart(dc);
     }
+    // The file load stops chartTimer; the next painting of the shown page starts it again.
+    Wykresy().FollowChartPage();
+    event.Skip();
+}
+
+void TRM4810Frame::OnChartMotion(wxMouseEvent& event)
+{
+    Wykresy().ShowChartToolTip(event.GetX(), event.GetY());
     event.Skip();
 }
 
@@ -309,8 +321,11 @@ void TRM4810Frame::OnChartSize(wxSizeEvent& event)
 
 void TRM4810Frame::ToggleSensor(wxCommandEvent& event, int sensor)
 {
-    sensorMask ^= 1u << (sensor - 1);
-    chartPanel->Refresh(true);
+    if (event.GetId() == ID_TOOL_SENSOR1 + sensor - 1)
+    {
+        sensorMask ^= 1u << (sensor - 1);
+        chartPanel->Refresh(true);
+    }
     event.Skip();
 }
 
@@ -414,9 +429,6 @@ void TRM4810Frame::OnPollTick(wxTimerEvent& /*event*/)
 
 void TRM4810Frame::OnChartTick(wxTimerEvent& /*event*/)
 {
-    {
-        wxClientDC dc(chartPanel);
-        Wykresy().DrawChart(dc);
-    }
-    chartTimer->StartOnce(5000);
+    // A repaint request, not a client DC: the paint handler draws, GTK composes.
+    Wykresy().RefreshChartIfChanged();
 }

@@ -37,5 +37,5 @@ void Timery::StartPollTimer(int ms)
 }
 
 void Timery::StopPollTimer() { StopTimer(pollTimer); }
-void Timery::StartChartTimer() { StartTimer(chartTimer, 5000, false); }
+void Timery::StartChartTimer(int ms) { StartTimer(chartTimer, ms, false); }
 void Timery::StopChartTimer() { StopTimer(chartTimer); }
