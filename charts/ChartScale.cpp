@@ -253,7 +253,7 @@ int ChartPointY(float v, float tMin, float stepT, int axisBottom)
         const float difference = v - tMin;
         const double q = static_cast<double>(difference) / static_cast<double>(stepT) * GRID_STEP;
         // Readings far off the scale would overflow a pixel coordinate.
-        if (std::isfinite(q))
+        if (!std::isnan(q))
             offset = static_cast<int>(std::trunc(std::clamp(q, -1e6, 1e6)));
     }
     return (axisBottom - GRID_STEP) - offset;
