@@ -47,13 +47,12 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
     for (int i = 0; i < out.rowCount; ++i)
     {
         const int row = order.GridRow(i);
-        float* const series = &out.series[static_cast<std::size_t>(i) * SENSOR_COUNT];
+        float* const series = &out.series[i];
+        const std::size_t stride = static_cast<std::size_t>(out.rowCount);
         unsigned open = (1u << SENSOR_COUNT) - 1; // thermometers still without a cell in this row
         for (int col = 0; col < columns; ++col)
         {
             const std::string_view text = cells.Text(row, col);
-            if (text.size() < 3 || !std::memchr(text.data(), '=', text.size()))
-                continue;
             const unsigned keys = FindSensorKeys(text, keyAt);
             if (!keys)
                 continue;
@@ -73,7 +72,7 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
                 if (open & bit)
                 {
                     open &= ~bit;
-                    series[s] = value ? *value : std::numeric_limits<float>::quiet_NaN();
+                    series[s * stride] = value ? *value : std::numeric_limits<float>::quiet_NaN();
                 }
             }
         }

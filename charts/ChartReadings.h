@@ -43,11 +43,11 @@ struct ChartReadings
     int rowCount = 0;
     /// Lowest and highest unmarked reading of all eight thermometers, whole degrees.
     TemperatureRange range;
-    /// rowCount x SENSOR_COUNT: the reading, NaN where the line is cut (a marked or
-    /// unreadable cell), ABSENT.
+    /// SENSOR_COUNT x rowCount, one thermometer after the other: the reading, NaN where
+    /// the line is cut (a marked or unreadable cell), ABSENT.
     std::vector<float> series;
 
-    float At(int i, int s) const { return series[static_cast<std::size_t>(i) * SENSOR_COUNT + s]; }
+    float At(int i, int s) const { return series[static_cast<std::size_t>(s) * rowCount + i]; }
     static bool IsCut(float v) { return std::isnan(v); }
 };
 

@@ -95,7 +95,7 @@ std::string SensorKey(int s)
     return std::string("T") + static_cast<char>('1' + s) + "=";
 }
 
-std::optional<float> ParseReadingAfterKey(std::string_view rest)
+std::optional<float> ParseReadingGeneral(std::string_view rest)
 {
     std::size_t start = 0;
     while (start < rest.size() && IsBlank(rest[start]))
@@ -141,32 +141,6 @@ std::optional<float> ParseReading(std::string_view text, std::string_view key)
     if (at == std::string_view::npos || key.empty())
         return std::nullopt;
     return ParseReadingAfterKey(text.substr(at + key.size()));
-}
-
-unsigned FindSensorKeys(std::string_view text, std::array<std::size_t, SENSOR_COUNT>& positions)
-{
-    unsigned found = 0;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin + std::min<std::size_t>(2, text.size());
-    while (p < end)
-    {
-        const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
-        if (!eq)
-            break;
-        const char digit = eq[-1];
-        if (eq[-2] == 'T' && digit >= '1' && digit < '1' + SENSOR_COUNT)
-        {
-            const unsigned bit = 1u << (digit - '1');
-            if (!(found & bit))
-            {
-                found |= bit;
-                positions[digit - '1'] = static_cast<std::size_t>(eq - 2 - begin);
-            }
-        }
-        p = eq + 1;
-    }
-    return found;
 }
 
 TemperatureRange TemperatureRange::Rounded() const
@@ -237,26 +211,6 @@ std::vector<AxisLabel> TemperatureLabels(float tMin, float tMax, float stepT, in
         labels.push_back({k, text});
     }
     return labels;
-}
-
-int ChartPointX(int i, int stepN)
-{
-    const double q = static_cast<double>(i) / std::max(stepN, 1) * GRID_STEP;
-    return AXIS_LEFT + static_cast<int>(std::trunc(q));
-}
-
-int ChartPointY(float v, float tMin, float stepT, int axisBottom)
-{
-    int offset = 0;
-    if (stepT != 0)
-    {
-        const float difference = v - tMin;
-        const double q = static_cast<double>(difference) / static_cast<double>(stepT) * GRID_STEP;
-        // Readings far off the scale would overflow a pixel coordinate.
-        if (!std::isnan(q))
-            offset = static_cast<int>(std::trunc(std::clamp(q, -1e6, 1e6)));
-    }
-    return (axisBottom - GRID_STEP) - offset;
 }
 
 int ChartRowAtX(int x, int stepN, int rowCount)

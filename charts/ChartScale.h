@@ -36,12 +36,66 @@ std::string SensorKey(int s);
 /// Numbers that a 32-bit float cannot hold are no value. No key: no value.
 std::optional<float> ParseReading(std::string_view text, std::string_view key);
 
-/// The same for the text just after a key.
-std::optional<float> ParseReadingAfterKey(std::string_view rest);
+/// ParseReadingAfterKey for any text; the inline part only reads the logger's own shape.
+std::optional<float> ParseReadingGeneral(std::string_view rest);
 
 /// Positions of the first "T1=".."T8=" in text; returns a bit per key found (bit s for
 /// thermometer s+1). Positions of keys not found are left alone.
-unsigned FindSensorKeys(std::string_view text, std::array<std::size_t, SENSOR_COUNT>& positions);
+[[gnu::always_inline]] inline unsigned FindSensorKeys(std::string_view text, std::array<std::size_t, SENSOR_COUNT>& positions)
+{
+    // Inline and byte by byte: it runs for every cell of every drawing, on short texts.
+    unsigned found = 0;
+    const char* const p = text.data();
+    for (std::size_t i = 2; i < text.size(); ++i)
+    {
+        if (p[i] != '=' || p[i - 2] != 'T')
+            continue;
+        const unsigned s = static_cast<unsigned char>(p[i - 1]) - '1';
+        if (s < SENSOR_COUNT && !(found & (1u << s)))
+        {
+            found |= 1u << s;
+            positions[s] = i - 2;
+        }
+    }
+    return found;
+}
+
+/// ParseReading for the text just after a key.
+[[gnu::always_inline]] inline std::optional<float> ParseReadingAfterKey(std::string_view rest)
+{
+    // The logger's own shape, "21.50C" or "-3.1C", is read here at once. Anything else
+    // (blanks, a sign away from its digit, zeros, exponents, long numbers) takes the
+    // general road.
+    const char* p = rest.data();
+    const char* const end = p + rest.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    const char* const digits = p;
+    uint64_t mantissa = 0;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    while (p < end && isDigit(*p) && p - digits < 15)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    int fraction = 0;
+    if (p > digits && p < end && *p == '.')
+    {
+        ++p;
+        while (p < end && isDigit(*p) && fraction < 8)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0'), ++fraction;
+    }
+    const bool clean = p > digits && (p == end || (!isDigit(*p) && *p != 'e' && *p != 'E' && *p != '.'));
+    if (!clean || mantissa == 0)
+        return ParseReadingGeneral(rest);
+    // Up to 6 decimals below 65536: times the double nearest 10^-fraction, which is off by
+    // too little to change the float that strtod's double rounds to (such a number is
+    // never near the midpoint of two floats). Otherwise the exact quotient.
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr double INVERSES[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
+    const double value = fraction <= 6 && mantissa < static_cast<uint64_t>(65536) * static_cast<uint64_t>(POWERS[fraction])
+                             ? static_cast<double>(mantissa) * INVERSES[fraction]
+                             : static_cast<double>(mantissa) / POWERS[fraction];
+    return static_cast<float>(negative ? -value : value);
+}
 
 /// Running lowest and highest reading, then rounded out to whole degrees.
 struct TemperatureRange
@@ -108,9 +162,30 @@ float ComputeStepT(float tMin, float tMax, int rowLines);
 std::vector<AxisLabel> TemperatureLabels(float tMin, float tMax, float stepT, int rowLines);
 
 /// Pixel column of chart row i: AXIS_LEFT + trunc(i / stepN * GRID_STEP).
-int ChartPointX(int i, int stepN);
+inline int ChartPointX(int i, int stepN)
+{
+    const double q = static_cast<double>(i) / (stepN > 1 ? stepN : 1) * GRID_STEP;
+    return AXIS_LEFT + static_cast<int>(q); // q >= 0: the cast truncates
+}
+
 /// Pixel line of reading v: (axisBottom - GRID_STEP) - trunc((v - tMin) / stepT * GRID_STEP);
 /// on the lowest grid line when stepT is 0. Kept within +-1e6 for absurd readings.
-int ChartPointY(float v, float tMin, float stepT, int axisBottom);
+inline int ChartPointY(float v, float tMin, float stepT, int axisBottom)
+{
+    int offset = 0;
+    if (stepT != 0)
+    {
+        const float difference = v - tMin;
+        const double q = static_cast<double>(difference) / static_cast<double>(stepT) * GRID_STEP;
+        // Readings far off the scale would overflow a pixel coordinate; NaN counts as 0.
+        if (q > 1e6)
+            offset = 1000000;
+        else if (q < -1e6)
+            offset = -1000000;
+        else if (q == q)
+            offset = static_cast<int>(q); // truncates towards zero
+    }
+    return (axisBottom - GRID_STEP) - offset;
+}
 /// The chart row drawn nearest to pixel column x, within 0..rowCount-1.
 int ChartRowAtX(int x, int stepN, int rowCount);

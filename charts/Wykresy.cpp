@@ -12,12 +12,14 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
 #include "measure/MeasurementStream.h"
 
@@ -41,6 +43,8 @@ const wxColour LIGHT_GREY(192, 192, 192);
 // Readings of the drawing in progress, read once and used by every line; dropped when
 // the drawing is done (the chart keeps no data between drawings).
 std::optional<ChartReadings> g_readings;
+std::vector<int> g_columns; // pixel column of each row, for the same drawing
+int g_columnsStep = 0;
 
 // What the table looked like at the last drawing, so that a tick repaints only for news.
 struct TableStamp
@@ -91,27 +95,32 @@ std::string ToBytes(const wxString& text)
 
 // Points of one uncut stretch of a line. Rows that land on the same pixel column are
 // drawn as the column's first, lowest, highest and last point: the same pixels as a
-// segment between each two of them, at a fraction of the cost for long tables.
+// segment between each two of them, at a fraction of the cost for long tables. Pixel
+// lines fall as readings rise, so a column's extremes come from its extreme readings
+// and only four readings per column need a pixel line worked out.
 class LineBuilder
 {
 public:
-    explicit LineBuilder(wxDC& dc) : m_dc(dc) {}
+    LineBuilder(ChartRaster& raster, RasterColour colour, int axisBottom)
+        : m_raster(raster), m_colour(colour), m_axisBottom(axisBottom)
+    {
+    }
 
-    void Add(int x, int y)
+    void Add(int x, float v)
     {
         ++m_points;
         if (m_haveColumn && x == m_x)
         {
-            m_low = std::min(m_low, y);
-            m_high = std::max(m_high, y);
-            m_last = y;
+            m_low = std::min(m_low, v);
+            m_high = std::max(m_high, v);
+            m_last = v;
             ++m_inColumn;
             return;
         }
         FlushColumn();
         m_haveColumn = true;
         m_x = x;
-        m_first = m_low = m_high = m_last = y;
+        m_first = m_low = m_high = m_last = v;
         m_inColumn = 1;
     }
 
@@ -120,32 +129,48 @@ public:
     {
         FlushColumn();
         if (m_points >= 2)
-            m_dc.DrawLines(static_cast<int>(m_line.size()), m_line.data());
-        m_line.clear();
+            m_raster.Polyline(m_xs.data(), m_ys.data(), static_cast<int>(m_xs.size()), 2, m_colour);
+        m_xs.clear();
+        m_ys.clear();
         m_points = 0;
     }
 
 private:
+    void Push(float v)
+    {
+        m_xs.push_back(m_x);
+        m_ys.push_back(ChartPointY(v, tMin, stepT, m_axisBottom));
+    }
+
     void FlushColumn()
     {
         if (!m_haveColumn)
             return;
-        m_line.emplace_back(m_x, m_first);
+        Push(m_first);
         if (m_inColumn > 1)
         {
-            m_line.emplace_back(m_x, m_low);
-            m_line.emplace_back(m_x, m_high);
-            m_line.emplace_back(m_x, m_last);
+            Push(m_high); // the highest point on the screen
+            Push(m_low);
+            Push(m_last);
         }
         m_haveColumn = false;
     }
 
-    wxDC& m_dc;
-    std::vector<wxPoint> m_line;
+    ChartRaster& m_raster;
+    RasterColour m_colour;
+    int m_axisBottom;
+    std::vector<int> m_xs, m_ys;
     int m_points = 0;
     bool m_haveColumn = false;
-    int m_x = 0, m_first = 0, m_low = 0, m_high = 0, m_last = 0, m_inColumn = 0;
+    int m_x = 0;
+    float m_first = 0, m_low = 0, m_high = 0, m_last = 0;
+    int m_inColumn = 0;
 };
+
+RasterColour ToRaster(const wxColour& colour)
+{
+    return {colour.Red(), colour.Green(), colour.Blue()};
+}
 
 } // namespace
 
@@ -171,50 +196,60 @@ void Wykresy::DrawChart(wxDC& dc)
         return;
     }
 
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.SetBackgroundMode(wxTRANSPARENT);
-    memory.SetPen(wxPen(LIGHT_GREY, 2, wxPENSTYLE_SOLID));
-    memory.SetBrush(*wxBLACK_BRUSH);
-    memory.DrawRectangle(0, 0, size.x, size.y);
-    memory.DrawLine(AXIS_LEFT, grid.axisBottom, grid.axisRight, grid.axisBottom);
-    memory.DrawLine(AXIS_LEFT, grid.axisBottom, AXIS_LEFT, AXIS_TOP);
+    // Lines go straight into the picture's pixels (hard-edged, as the toolkit's plain
+    // pens draw them); tens of thousands of pen strokes would cost most of a redraw.
+    wxImage image(size.x, size.y, true); // black
+    ChartRaster raster(image.GetData(), size.x, size.y);
+    const RasterColour grey = ToRaster(LIGHT_GREY);
+    raster.FillRect(0, 0, size.x - 1, 0, grey);
+    raster.FillRect(0, size.y - 1, size.x - 1, size.y - 1, grey);
+    raster.FillRect(0, 0, 0, size.y - 1, grey);
+    raster.FillRect(size.x - 1, 0, size.x - 1, size.y - 1, grey);
+    raster.Line(AXIS_LEFT, grid.axisBottom, grid.axisRight, grid.axisBottom, 2, grey);
+    raster.Line(AXIS_LEFT, grid.axisBottom, AXIS_LEFT, AXIS_TOP, 2, grey);
 
     // Too small for a scale: the frame and the axes only, and no division by zero.
-    if (grid.HasRoomForScale())
+    const bool scale = grid.HasRoomForScale();
+    RowAxis rowAxis;
+    std::vector<AxisLabel> temperatureLabels;
+    if (scale)
     {
-        memory.SetPen(wxPen(LIGHT_GREY, 1, wxPENSTYLE_SOLID));
         for (int k = 1; k <= rowLines; ++k)
         {
             const int y = grid.axisBottom - GRID_STEP * k;
-            memory.DrawLine(AXIS_LEFT, y, grid.axisRight, y);
+            raster.Line(AXIS_LEFT, y, grid.axisRight, y, 1, grey);
         }
         for (int k = 1; k <= colLines; ++k)
         {
             const int x = AXIS_LEFT + GRID_STEP * k;
-            memory.DrawLine(x, grid.axisBottom, x, grid.axisBottom - GRID_STEP * rowLines);
+            raster.Line(x, grid.axisBottom, x, grid.axisBottom - GRID_STEP * rowLines, 1, grey);
         }
+        rowAxis = ComputeRowAxis(rowLines, colLines, rowCount);
+        stepN = rowAxis.stepN;
+        stepT = ComputeStepT(tMin, tMax, rowLines);
+        temperatureLabels = TemperatureLabels(tMin, tMax, stepT, rowLines);
+        DrawSelectedSeries(raster, SENSOR_COUNT, sensorMask);
+    }
+    g_readings.reset();
+    g_columns = std::vector<int>();
 
+    // The texts stand outside the area of the lines, so they can come last.
+    wxBitmap bitmap(image);
+    wxMemoryDC memory(bitmap);
+    if (scale)
+    {
+        memory.SetBackgroundMode(wxTRANSPARENT);
         memory.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
         memory.SetTextForeground(*wxWHITE);
         memory.DrawText(wxT("'C"), AXIS_LEFT - 10, AXIS_TOP - 20);
         memory.DrawText(wxT("nr.pomiaru"), grid.axisRight - 50, grid.axisBottom + 10);
-
-        const RowAxis rowAxis = ComputeRowAxis(rowLines, colLines, rowCount);
-        stepN = rowAxis.stepN;
         for (const AxisLabel& label : rowAxis.labels)
             memory.DrawText(wxString(label.text), AXIS_LEFT + GRID_STEP * label.k, grid.axisBottom + 10);
-
-        stepT = ComputeStepT(tMin, tMax, rowLines);
-        for (const AxisLabel& label : TemperatureLabels(tMin, tMax, stepT, rowLines))
+        for (const AxisLabel& label : temperatureLabels)
             memory.DrawText(wxString(label.text), AXIS_LEFT - 35, grid.axisBottom - 55 - GRID_STEP * label.k);
-
-        DrawSelectedSeries(memory, SENSOR_COUNT, sensorMask);
     }
-
     dc.Blit(0, 0, size.x, size.y, &memory, 0, 0);
     memory.SelectObject(wxNullBitmap);
-    g_readings.reset();
 }
 
 void Wykresy::ComputeTemperatureRange(int rows, int columns)
@@ -225,15 +260,15 @@ void Wykresy::ComputeTemperatureRange(int rows, int columns)
     tMax = g_readings->range.high;
 }
 
-void Wykresy::DrawSelectedSeries(wxDC& dc, int count, uint32_t mask)
+void Wykresy::DrawSelectedSeries(ChartRaster& raster, int count, uint32_t mask)
 {
     const int columns = measurementGrid ? measurementGrid->GetNumberCols() : 0;
     for (int s = 0; s < count && s < SENSOR_COUNT; ++s)
         if (mask & (1u << s))
-            DrawSensorSeries(s, dc, columns);
+            DrawSensorSeries(s, raster, columns);
 }
 
-void Wykresy::DrawSensorSeries(int s, wxDC& dc, int columns)
+void Wykresy::DrawSensorSeries(int s, ChartRaster& raster, int columns)
 {
     wxCHECK_RET(s >= 0 && s < SENSOR_COUNT, "no such thermometer");
     if (!g_readings)
@@ -242,12 +277,20 @@ void Wykresy::DrawSensorSeries(int s, wxDC& dc, int columns)
     if (tMin == NO_VALUE || tMax == NO_VALUE)
         return;
 
-    dc.SetPen(wxPen(SERIES_COLOURS[s], 2, wxPENSTYLE_SOLID));
-    const int axisBottom = dc.GetSize().y - AXIS_BOTTOM_GAP;
-    LineBuilder line(dc);
+    const int axisBottom = raster.Height() - AXIS_BOTTOM_GAP;
+    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), axisBottom);
+    const float* const values = readings.rowCount ? &readings.series[static_cast<std::size_t>(s) * readings.rowCount] : nullptr;
+    // The pixel column of each row, the same for every line of a drawing.
+    if (g_columns.size() != static_cast<std::size_t>(readings.rowCount) || g_columnsStep != stepN)
+    {
+        g_columns.resize(static_cast<std::size_t>(readings.rowCount));
+        for (int i = 0; i < readings.rowCount; ++i)
+            g_columns[i] = ChartPointX(i, stepN);
+        g_columnsStep = stepN;
+    }
     for (int i = 0; i < readings.rowCount; ++i)
     {
-        const float v = readings.At(i, s);
+        const float v = values[i];
         if (v == ChartReadings::ABSENT)
             continue;
         if (ChartReadings::IsCut(v))
@@ -255,7 +298,7 @@ void Wykresy::DrawSensorSeries(int s, wxDC& dc, int columns)
             line.Cut();
             continue;
         }
-        line.Add(ChartPointX(i, stepN), ChartPointY(v, tMin, stepT, axisBottom));
+        line.Add(g_columns[i], v);
     }
     line.Cut();
 }

@@ -13,6 +13,7 @@
 #include "charts/ChartScale.h"
 
 class wxDC;
+class ChartRaster;
 
 // ----------------------------------------------------------------------------
 // state of the last drawing (recomputed at every drawing, left in place after it)
@@ -50,11 +51,12 @@ public:
     void ComputeTemperatureRange(int rows, int columns);
 
     /// DrawSensorSeries for each thermometer s < count whose bit is set in mask.
-    void DrawSelectedSeries(wxDC& dc, int count, uint32_t mask);
+    void DrawSelectedSeries(ChartRaster& raster, int count, uint32_t mask);
 
     /// The line of thermometer s+1 over the rows of the last ComputeTemperatureRange, cut at
-    /// marked or unreadable cells, not cut where a row lacks the key.
-    void DrawSensorSeries(int s, wxDC& dc, int columns);
+    /// marked or unreadable cells, not cut where a row lacks the key; drawn straight into
+    /// the picture's pixels.
+    void DrawSensorSeries(int s, ChartRaster& raster, int columns);
 
     /// The reading after key in cellText; no value when cell (row, column) of
     /// measurementGrid is marked or the text holds no readable number.

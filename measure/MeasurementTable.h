@@ -57,7 +57,8 @@ public:
     /// The mark of a cell (shown as a pure red background).
     bool IsMarked(int row, int col) const
     {
-        return IsInside(row, col) && (m_marks[row] >> col & 1u) != 0;
+        return row >= 0 && static_cast<std::size_t>(row) < m_marks.size() && col >= 0 && col < MEASUREMENT_COLUMNS &&
+               (m_marks[row] >> col & 1u) != 0;
     }
     /// Sets or clears a mark without repainting; the grid's attribute cache is told.
     void SetMarked(int row, int col, bool marked);

@@ -4,6 +4,8 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -209,6 +211,47 @@ TEST(ChartPoints, RowsAndReadingsMapOntoTheGrid)
     EXPECT_EQ(ChartRowAtX(900, 1, 5), 4);
     EXPECT_EQ(ChartRowAtX(20, 1, 5), 0);
     EXPECT_EQ(ChartRowAtX(100, 4096, 65535), 4096);
+}
+
+} // namespace
+
+namespace
+{
+
+// The float that strtod's double rounds to, the rule the chart follows.
+float StrtodFloat(const std::string& text)
+{
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+
+TEST(ReadingFastPath, GivesStrtodsFloatForEveryShortDecimal)
+{
+    // Every value with up to three decimals in -200..200, and a spread of longer ones.
+    for (int n = -200000; n <= 200000; ++n)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%d.%03dC", n < 0 ? "-" : "", std::abs(n) / 1000, std::abs(n) % 1000);
+        const std::optional<float> value = ParseReadingAfterKey(text);
+        if (n == 0)
+            continue;
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, StrtodFloat(text)) << text;
+    }
+    unsigned seed = 12345;
+    for (int i = 0; i < 200000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned whole = seed % 70000;
+        seed = seed * 1103515245u + 12345u;
+        const int digits = 1 + static_cast<int>(seed % 8);
+        seed = seed * 1103515245u + 12345u;
+        char text[40];
+        std::snprintf(text, sizeof text, "%u.%0*u", whole, digits, seed % 100000000u % static_cast<unsigned>(std::pow(10, digits)));
+        const std::optional<float> value = ParseReadingAfterKey(text);
+        if (!value)
+            continue; // a zero
+        ASSERT_EQ(*value, StrtodFloat(text)) << text;
+    }
 }
 
 } // namespace
