@@ -131,6 +131,7 @@ int Timings()
         std::printf("rows %d: redraw %.2f ms, floor %.2f ms, ratio %.2f (median of rounds; GetCellValue pass %.2f ms)%s\n", rows,
                     redraw, floor, lastRatio, gridText, rowCount == rows ? "" : "  ROWS NOT ALL DRAWN");
         std::printf("chart_redraw_ms_%d: %.2f\nchart_floor_ms_%d: %.2f\n", records, redraw, records, floor);
+        std::printf("chart_redraw_vs_getcellvalue_%d: %.2f\n", records, redraw / gridText);
     }
     std::printf("chart_redraw_ratio: %.2f\n", lastRatio);
     return 0;
