@@ -6,8 +6,10 @@
 #include "app/SafeFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,34 +40,95 @@ std::string DirectoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// The file a path names once its symlinks are followed, so that the file behind a
+/// link is replaced and the link stays. A dangling link names its missing target.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return path;
+        const std::string link(target, static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+    }
+    return path; // a loop: the open below fails on it
+}
+
+/// Creates a fresh temporary file beside path. Its mode is that of a plain create
+/// (0666 less the umask, applied by the kernel), so the umask is never touched.
+int CreateTemporary(const std::string& path, std::string& temp)
+{
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, sizeof LETTERS - 2);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temp = path + ".";
+        for (int i = 0; i < 6; ++i)
+            temp.push_back(LETTERS[pick(random)]);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void SyncDirectory(const std::string& path)
+{
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+/// The fallback for a folder that takes no new file: the existing file is rewritten
+/// where it stands.
+bool WriteInPlace(const std::string& path, std::string_view text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && WriteAll(fd, text) &&
+              ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
 } // namespace
 
-bool WriteFileReplacing(const std::string& path, std::string_view text)
+bool WriteFileReplacing(const std::string& name, std::string_view text)
 {
-    if (path.empty() || path.back() == '/')
+    if (name.empty() || name.back() == '/')
+        return false;
+    const std::string path = FollowLinks(name);
+
+    struct stat old;
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
         return false;
 
     // The temporary file must sit in the target's directory: rename() only replaces
     // atomically within one file system.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateTemporary(path, temp);
     if (fd < 0)
-        return false;
-
-    // mkstemp creates 0600; keep the mode of the file being replaced, or give a new one
-    // the mode a plain create would have had.
-    struct stat old;
-    mode_t mode;
-    if (::stat(path.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    else
     {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        const bool refused = errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC ||
+                             errno == EDQUOT;
+        return exists && refused && WriteInPlace(path, text);
     }
 
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    // A replaced file keeps its mode.
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
@@ -76,11 +139,6 @@ bool WriteFileReplacing(const std::string& path, std::string_view text)
     }
 
     // Make the rename itself survive a crash; the new text is in place either way.
-    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncDirectory(path);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "app/TRM4810Frame.h"
 
+#include <chrono>
+
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -42,14 +44,15 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
 TRM4810Frame::~TRM4810Frame()
 {
     chartPanel->Unbind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
-    // The timers are children of the frame's event handling; none may fire into a
-    // half-destroyed frame.
-    for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
-        if (timer)
-            timer->Stop();
-    // The close has asked the receive thread to stop; make sure it has.
+    // The close has stopped the receive thread; make sure it has ended before the
+    // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
-    searchTimer = replyTimer = pollTimer = chartTimer = nullptr;
+    // The frame owns its timers; none may fire into a half-destroyed frame.
+    for (wxTimer** timer : {&searchTimer, &replyTimer, &pollTimer, &chartTimer})
+    {
+        delete *timer;
+        *timer = nullptr;
+    }
     ::measurementGrid = nullptr;
     ::textPage = nullptr;
     ::chartPanel = nullptr;
@@ -182,11 +185,16 @@ void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
         timers.StopPollTimer();
     if (chartTimer && chartTimer->IsRunning())
         timers.StopChartTimer();
-    if (portOpen)
-        portOpen = false;
+    // The thread closes its port and ends. The 400 ms wait for that counts the time the
+    // stop took, so that the close never waits much more than a second in all.
+    const auto stopStart = std::chrono::steady_clock::now();
+    ObslugaUART().StopReceiver();
     if (m_startedUp)
         SaveSettings();
-    wxMilliSleep(400);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopStart).count();
+    if (spent < 400)
+        wxMilliSleep(static_cast<unsigned long>(400 - spent));
     Destroy();
 }
 
@@ -383,6 +391,8 @@ void TRM4810Frame::OnPeriodAccept(wxCommandEvent& event)
 void TRM4810Frame::OnFileSelectCell(wxGridEvent& event)
 {
     ZakladkaImportu().SelectImportFile(event.GetRow());
+    // The grid's cursor stays where it was; an unskipped event does not stop the move.
+    event.Veto();
 }
 
 void TRM4810Frame::OnRefreshFiles(wxCommandEvent& /*event*/)
@@ -412,19 +422,7 @@ void TRM4810Frame::OnReplyTick(wxTimerEvent& /*event*/)
 
 void TRM4810Frame::OnPollTick(wxTimerEvent& /*event*/)
 {
-    ObslugaUART uart;
-    switch (linkState)
-    {
-    case LINK_SERVICE:
-        uart.PollServiceLine();
-        break;
-    case LINK_FILE:
-        uart.PollFileLine();
-        break;
-    default:
-        uart.PollMeasurementStream(linkState);
-        break;
-    }
+    ObslugaUART().OnPollTick();
 }
 
 void TRM4810Frame::OnChartTick(wxTimerEvent& /*event*/)

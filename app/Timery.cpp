@@ -33,9 +33,14 @@ void Timery::StopReplyTimer() { StopTimer(replyTimer); }
 void Timery::StartPollTimer(int ms)
 {
     ResetReceiveRing();
+    EndPollRest();
     StartTimer(pollTimer, ms, false);
 }
 
-void Timery::StopPollTimer() { StopTimer(pollTimer); }
+void Timery::StopPollTimer()
+{
+    EndPollRest();
+    StopTimer(pollTimer);
+}
 void Timery::StartChartTimer(int ms) { StartTimer(chartTimer, ms, false); }
 void Timery::StopChartTimer() { StopTimer(chartTimer); }

@@ -5,14 +5,18 @@
 //
 // Fills the grid of a shown frame with 65,535 records through the poll's entry, scrolls
 // to the end and paints, and prints how much the process grew over the same grid empty.
-// Usage: measure_table_memory [--string-table]
+// With --load the rows come from a 65,535-line measurement file instead, and the time
+// of the load is printed too.
+// Usage: measure_table_memory [--string-table | --load]
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -55,10 +59,48 @@ void Paint(wxGrid* grid, int row)
 
 } // namespace
 
+/// Loads a file of 65,535 program-written lines into the empty grid.
+int MeasureLoad()
+{
+    wxFrame* frame = ShowMeasurementFrame(TableKind::Compact);
+    const std::string path = "/tmp/measure_table_load_" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (int n = 0; n < MEASUREMENT_ROWS_MAX; ++n)
+            file << RealisticFileLine(n);
+    }
+    // A small load and a clear first, so that the code paths are in the baseline.
+    {
+        const std::string small = "/tmp/measure_table_small_" + std::to_string(::getpid()) + ".txt";
+        std::ofstream(small, std::ios::binary) << RealisticFileLine(0);
+        ReadMeasurementFile(small);
+        std::remove(small.c_str());
+    }
+    ClearMeasurementTable(measurementCount);
+    Paint(measurementGrid, 0);
+    const Usage empty = Measure();
+
+    const auto start = std::chrono::steady_clock::now();
+    ReadMeasurementFile(path);
+    const auto end = std::chrono::steady_clock::now();
+    std::remove(path.c_str());
+    const bool full = measurementCount == MEASUREMENT_ROWS_MAX &&
+                      !measurementGrid->GetCellValue(MEASUREMENT_ROWS_MAX - 1, LAST_MEASUREMENT_COLUMN).empty();
+    Paint(measurementGrid, MEASUREMENT_ROWS_MAX - 1);
+    const Usage loaded = Measure();
+
+    std::printf("rows: %d (%s)\n", measurementCount, full ? "all loaded" : "NOT ALL LOADED");
+    std::printf("load_memory_mb: %.1f\n", (loaded.rssKb - empty.rssKb) / 1024.0);
+    std::printf("load_ms: %.0f\n", std::chrono::duration<double, std::milli>(end - start).count());
+    CloseMeasurementFrame(frame);
+    return full ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     const bool stringTable = argc > 1 && std::strcmp(argv[1], "--string-table") == 0;
-    if (stringTable) // wx's own option parser must not see it
+    const bool load = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+    if (stringTable || load) // wx's own option parser must not see it
     {
         for (int i = 1; i < argc; ++i)
             argv[i] = argv[i + 1];
@@ -69,6 +111,14 @@ int main(int argc, char** argv)
         return 2;
     wxTheApp->CallOnInit();
     delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    if (load)
+    {
+        const int rc = MeasureLoad();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return rc;
+    }
 
     wxFrame* frame = ShowMeasurementFrame(stringTable ? TableKind::String : TableKind::Compact);
     // One record and a clear first, so that code paths and caches touched by any store

@@ -8,6 +8,8 @@
 
 #include "gui/GUIFrame.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -153,6 +155,13 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     frameSizer->Add(progressGauge, 0, wxEXPAND | wxALL, 5);
 
     SetSizer(frameSizer);
+    // The frame grows when the platform's fonts need more than its usual size.
+    const wxSize fitting = frameSizer->ComputeFittingWindowSize(this);
+    if (fitting.x > GetMinSize().x)
+    {
+        SetMinSize(wxSize(fitting.x, GetMinSize().y));
+        SetSize(wxSize(std::max(GetSize().x, fitting.x), GetSize().y));
+    }
     Layout();
     Centre(wxBOTH);
 
@@ -191,13 +200,25 @@ void GUIFrame::BuildTextPage()
     measurementGrid->EnableDragRowSize(false);
     static const char* const columnLabels[] = {"data",     "czas",     "czujnik1", "czujnik2", "czujnik3",
                                                "czujnik4", "czujnik5", "czujnik6", "czujnik7", "czujnik8"};
+    // Widths from the grid's own font, so that the longest texts the logger sends show
+    // whole whatever the platform's fonts are.
+    static const char* const widestTexts[] = {"N:65535", "Time:00:00:00", "T8=-100.00C"};
+    const wxFont cellFont = measurementGrid->GetDefaultCellFont();
+    int gridWidth = measurementGrid->GetRowLabelSize();
     for (int col = 0; col < 10; ++col)
     {
         measurementGrid->SetColLabelValue(col, columnLabels[col]);
-        measurementGrid->SetColSize(col, col == 0 ? 60 : 90);
+        int textWidth = 0, textHeight = 0;
+        measurementGrid->GetTextExtent(widestTexts[std::min(col, 2)], &textWidth, &textHeight, nullptr, nullptr,
+                                       &cellFont);
+        const int width = std::max(col == 0 ? 60 : 90, textWidth + 12); // cell margins and grid line
+        measurementGrid->SetColSize(col, width);
+        gridWidth += width;
     }
+    // Room for the vertical scroll bar and the border, so the last column stays clear.
+    gridWidth += std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, measurementGrid), 16) + 4;
     measurementGrid->SetDefaultRowSize(20, true);
-    measurementGrid->SetMinSize(wxSize(-1, 400));
+    measurementGrid->SetMinSize(wxSize(gridWidth, 400));
     measurementGrid->SetMaxSize(wxSize(-1, 400));
     gridSizer->Add(measurementGrid, 1, wxEXPAND | wxALL, 2);
     pageSizer->Add(gridSizer, 0, 0, 5);

@@ -4,11 +4,17 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 /// Descriptor of the one open serial port, -1 while no port is open.
 /// Every CComm operation works on it; only OpenPort and ClosePort change it.
 extern int portHandle;
+
+/// Bits of CComm::WaitEvents' result.
+constexpr unsigned PORT_INPUT = 1;     ///< input waits on the port
+constexpr unsigned PORT_LINE_GONE = 2; ///< the line reports a hang-up or an error
+constexpr unsigned WAKE_SIGNALLED = 4; ///< the wake-up descriptor became readable
 
 /// Flow-control selectors, the last argument of CComm::OpenPort. Any other
 /// value leaves the handshake settings as the driver reported them.
@@ -39,13 +45,17 @@ public:
         @param[in] parity      0 none, 1 odd, 2 even, 3 mark, 4 space.
         @param[in] stopBits    0 one, 1 one and a half (gives two), 2 two.
         @param[in] flowControl FLOW_NONE, FLOW_HARDWARE (RTS/CTS), FLOW_XONXOFF.
+        @param[out] osError    when not null: 0 on success, else the system's
+                               error number of the step that failed (EACCES: the
+                               user may not open the device; EWOULDBLOCK: another
+                               program holds it).
         @return true when the port is open and configured. A port that is open
                 already is closed first. On false no port is open.
 
         The line is raw (no echo, no character translation), DTR is held off.
     */
     bool OpenPort(uint8_t port, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
-                  uint8_t stopBits, uint8_t flowControl);
+                  uint8_t stopBits, uint8_t flowControl, int* osError = nullptr);
 
     /// Reads one byte if one is waiting. @a count becomes 1 or 0; the result
     /// is the byte, or 0 when none was waiting.
@@ -74,6 +84,24 @@ public:
     /// return follows, and then a line feed unless @a omitLF.
     void WriteString(const char* text, bool appendCR, bool omitLF);
 
+    /**
+        WriteBuffer for the receive thread: while the driver has no room it also
+        watches @a wakeFd (an eventfd), so that a stop ends a stalled write at once.
+        A wake-up with @a cancel false is taken off the descriptor and the write goes
+        on; the caller looks at its state again after the write.
+        @return false as WriteBuffer, and when @a cancel was raised.
+    */
+    bool WriteBuffer(const uint8_t* data, uint16_t len, int wakeFd, const std::atomic<bool>& cancel);
+
+    /**
+        Sleeps until input waits on the port (only when @a watchPort), the line
+        reports a hang-up or error (likewise), @a wakeFd becomes readable, or
+        @a timeoutMs milliseconds have passed (negative: no limit).
+        @return the PORT_INPUT, PORT_LINE_GONE and WAKE_SIGNALLED bits seen; 0 when
+                the time ran out. The wake-up descriptor is not read.
+    */
+    unsigned WaitEvents(int wakeFd, bool watchPort, int timeoutMs);
+
     /// Writes one byte, as WriteBuffer.
     bool WriteByte(uint8_t b);
 
@@ -94,8 +122,7 @@ public:
 
     /**
         Waits until input is waiting or @a timeoutMs milliseconds have passed
-        (a negative time counts as 0); for the receive thread, so that its loop
-        sleeps instead of polling.
+        (a negative time counts as 0), sleeping instead of polling.
 
         @return true when a read should be tried: input is waiting, or the line
                 reports a hang-up or error (reported only after the full time,

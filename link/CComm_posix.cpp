@@ -124,7 +124,17 @@ private:
     bool m_lineGone = false;
 };
 
-bool WriteAll(const uint8_t* data, size_t len)
+// Takes a pending wake-up off an eventfd.
+void ClearWakeFd(int wakeFd)
+{
+    uint64_t count;
+    while ( read(wakeFd, &count, sizeof count) > 0 )
+        ;
+}
+
+// With a wake-up descriptor the wait for room also ends on a cancel.
+bool WriteAll(const uint8_t* data, size_t len, int wakeFd = -1,
+              const std::atomic<bool>* cancel = nullptr)
 {
     if ( portHandle < 0 )
         return false;
@@ -149,8 +159,19 @@ bool WriteAll(const uint8_t* data, size_t len)
         const uint32_t stalled = NowMs() - lastProgress;
         if ( stalled >= WRITE_STALL_MS )
             return false;
-        if ( PollPort(POLLOUT, WRITE_STALL_MS - stalled) & LINE_GONE )
+        if ( cancel && cancel->load() )
             return false;
+        pollfd fds[2] = { { portHandle, POLLOUT, 0 }, { wakeFd, POLLIN, 0 } };
+        if ( poll(fds, wakeFd >= 0 ? 2 : 1, ToPollTimeout(WRITE_STALL_MS - stalled)) <= 0 )
+            continue;
+        if ( fds[0].revents & LINE_GONE )
+            return false;
+        if ( wakeFd >= 0 && (fds[1].revents & POLLIN) )
+        {
+            if ( cancel && cancel->load() )
+                return false;
+            ClearWakeFd(wakeFd);
+        }
     }
     return true;
 }
@@ -329,8 +350,11 @@ bool SetLine(int fd, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
 // ----------------------------------------------------------------------------
 
 bool CComm::OpenPort(uint8_t port, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
-                     uint8_t stopBits, uint8_t flowControl)
+                     uint8_t stopBits, uint8_t flowControl, int* osError)
 {
+    int scratch;
+    int& error = osError ? *osError : scratch;
+    error = ENODEV;
     if ( port == 0 )
         return false;
 
@@ -346,21 +370,28 @@ bool CComm::OpenPort(uint8_t port, uint32_t baudRate, uint8_t dataBits, uint8_t 
     // terminal, or a hang-up on it would signal the program.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if ( fd < 0 )
+    {
+        error = errno;
         return false;
+    }
 
     // Leave a port that someone else holds exactly as we found it.
     if ( !ClaimPort(fd) )
     {
+        error = EWOULDBLOCK;
         close(fd);
         return false;
     }
+    errno = 0;
     if ( !SetLine(fd, baudRate, dataBits, parity, stopBits, flowControl) )
     {
+        error = errno ? errno : EINVAL;
         ReleaseAndClose(fd);
         return false;
     }
 
     portHandle = fd;
+    error = 0;
     return true;
 }
 
@@ -418,6 +449,26 @@ void CComm::WriteString(const char* text, bool appendCR, bool omitLF)
             line += '\n';
     }
     WriteAll(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+}
+
+bool CComm::WriteBuffer(const uint8_t* data, uint16_t len, int wakeFd, const std::atomic<bool>& cancel)
+{
+    return WriteAll(data, len, wakeFd, &cancel);
+}
+
+unsigned CComm::WaitEvents(int wakeFd, bool watchPort, int timeoutMs)
+{
+    pollfd fds[2] = { { wakeFd, POLLIN, 0 }, { watchPort ? portHandle : -1, POLLIN, 0 } };
+    if ( poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs) <= 0 )
+        return 0;
+    unsigned seen = 0;
+    if ( fds[0].revents & POLLIN )
+        seen |= WAKE_SIGNALLED;
+    if ( fds[1].revents & POLLIN )
+        seen |= PORT_INPUT;
+    if ( fds[1].revents & LINE_GONE )
+        seen |= PORT_LINE_GONE;
+    return seen;
 }
 
 bool CComm::WriteByte(uint8_t b)

@@ -5,6 +5,8 @@
 
 #include "link/LinkSearch.h"
 
+#include <cerrno>
+
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -23,6 +25,24 @@ constexpr int PROBE_REPLY_SIZE = 20;
 constexpr int RESTART_NO_PORT_MS = 100;
 constexpr int RESTART_NO_ANSWER_MS = 110;
 
+// A port of this search was refused for lack of permission.
+bool gs_permissionRefused = false;
+
+const char PERMISSION_HINT[] =
+    "Do co najmniej jednego portu szeregowego brak uprawnień.\n"
+    "Może być potrzebne dodanie użytkownika do grupy dialout\n"
+    "(sudo usermod -aG dialout $USER) i ponowne zalogowanie się.";
+
+bool OpenProbePort(CComm& comm, uint32_t rate)
+{
+    int error = 0;
+    if (comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), rate, 8, 0, 0, FLOW_NONE, &error))
+        return true;
+    if (error == EACCES)
+        gs_permissionRefused = true;
+    return false;
+}
+
 void Restart(int ms)
 {
     Timery timers;
@@ -35,7 +55,13 @@ void GiveUp()
     linkState = LINK_LOST;
     portNumber = 1;
     baudIndex = BAUD_INDEX_NONE;
-    ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+    const MessageEntry* entry = FindMessage(MSG_CONNECT_FAILED);
+    if (gs_permissionRefused && entry)
+        ShowModalBox(wxString::FromUTF8(entry->text) + "\n\n" + wxString::FromUTF8(PERMISSION_HINT),
+                     wxString::FromUTF8(entry->caption), entry->style);
+    else
+        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+    gs_permissionRefused = false;
 }
 
 void Found()
@@ -64,10 +90,26 @@ bool IsProbeAnswer(const uint8_t* reply, uint16_t count)
     return count >= 2 && reply[0] == 'O' && reply[1] == 'K';
 }
 
+const char* PermissionHint()
+{
+    return PERMISSION_HINT;
+}
+
 void SearchStep()
 {
     CComm comm;
     bool scan = false;
+
+    // The search opens ports itself: no receive thread may hold one meanwhile (after a
+    // lost link, or when a conversation was cut short).
+    if (!ObslugaUART().StopReceiver())
+    {
+        Timery().StopPollTimer();
+        GiveUp();
+        return;
+    }
+    if (linkState != LINK_SEARCH)
+        gs_permissionRefused = false;
 
     switch (linkState)
     {
@@ -79,7 +121,6 @@ void SearchStep()
         portNumber = 1;
         baudIndex = BAUD_INDEX_NONE;
         Timery().StopPollTimer();
-        portOpen = false;
         wxMilliSleep(200);
         searchPhase = SEARCH_FRESH;
         break;
@@ -126,7 +167,7 @@ void SearchStep()
     if (scan)
     {
         // Port scan: the first port that opens at all is probed.
-        while (!comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), 1200, 8, 0, 0, FLOW_NONE))
+        while (!OpenProbePort(comm, 1200))
         {
             if (++portNumber > PORT_NUMBER_LAST)
             {
@@ -148,7 +189,7 @@ void SearchStep()
     }
     const uint32_t rate = static_cast<uint32_t>(baudTable[baudIndex]);
     WriteNumber(baudText, rate);
-    if (!comm.OpenPort(static_cast<uint8_t>(portNumber & 0xFF), rate, 8, 0, 0, FLOW_NONE))
+    if (!OpenProbePort(comm, rate))
     {
         Restart(RESTART_NO_PORT_MS);
         return;
@@ -177,11 +218,12 @@ void ReplyWatchdog()
     ProceduryOgolne general;
     general.ShowMessage(MSG_NO_RESPONSE);
     general.ResetProgressGauge();
+    // The thread closes the port and is reaped before the link counts as lost.
+    Timery().StopPollTimer();
+    ObslugaUART().StopReceiver();
     linkState = LINK_LOST;
     portNumber = 1;
     baudIndex = BAUD_INDEX_NONE;
-    Timery().StopPollTimer();
-    portOpen = false;
     wxMilliSleep(400);
     if (deviceNumberText)
         deviceNumberText->Clear();

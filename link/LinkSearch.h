@@ -13,5 +13,9 @@ void SearchStep();
 /// replyTimer tick: keeps a slowly arriving reply alive, or drops the link.
 void ReplyWatchdog();
 
+/// The line that a failed search adds to its message when a port was refused for lack
+/// of permission (UTF-8).
+const char* PermissionHint();
+
 /// True when a probe reply counts as the logger's: it starts with "OK".
 bool IsProbeAnswer(const uint8_t* reply, uint16_t count);

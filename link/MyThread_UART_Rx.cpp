@@ -8,107 +8,188 @@
 #include <algorithm>
 #include <cstring>
 
-#include <wx/utils.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <wx/app.h>
 
 #include "link/CComm.h"
 #include "link/ObslugaUART.h"
 
 std::mutex receiverMutex;
+uint32_t rxEpoch = 0;
 
 namespace
 {
-// Longest wait for input in one pass: keeps an idle link near zero CPU while a pause
-// request or a stop is still seen within a few milliseconds.
-constexpr int RECEIVE_WAIT_MS = 10;
+// A port that does not open (yet) is tried again this often until the stop.
+constexpr int OPEN_RETRY_MS = 100;
+// With the ring full, or on a hung-up line that reports itself readable for ever, the
+// port is left out of the wait for this long instead of spinning on it.
+constexpr int RING_FULL_RETRY_MS = 20;
+constexpr int LINE_GONE_RETRY_MS = 100;
+
+/// One GUI wake-up at a time: set by the thread when it posts one, cleared by the GUI
+/// when it starts handling it.
+std::atomic<bool> guiWakePending{false};
 } // namespace
 
 MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate)
     : wxThread(wxTHREAD_JOINABLE), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate)
 {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // No receive thread lives now; a wake-up of an earlier one that the GUI never
+    // handled must not keep this one from posting its own.
+    guiWakePending = false;
 }
 
-MyThread_UART_Rx::~MyThread_UART_Rx() = default;
+MyThread_UART_Rx::~MyThread_UART_Rx()
+{
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+}
+
+void MyThread_UART_Rx::RequestStop()
+{
+    m_stop = true;
+    Wake();
+}
+
+void MyThread_UART_Rx::Wake()
+{
+    const uint64_t one = 1;
+    (void)!write(m_wakeFd, &one, sizeof one);
+}
+
+bool MyThread_UART_Rx::WaitFinished(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(m_doneMutex);
+    return m_doneSignal.wait_for(lock, limit, [this] { return m_done; });
+}
+
+void MyThread_UART_Rx::ClearWake()
+{
+    uint64_t count;
+    while (read(m_wakeFd, &count, sizeof count) > 0)
+        ;
+}
+
+void MyThread_UART_Rx::WakeGui()
+{
+    if (!guiWakePending.exchange(true) && wxTheApp)
+        wxTheApp->CallAfter([] {
+            guiWakePending = false;
+            ObslugaUART().OnReceiverInput();
+        });
+}
+
+bool MyThread_UART_Rx::OpenWhenPossible()
+{
+    CComm comm;
+    while (!m_stop.load())
+    {
+        if (comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE))
+            return true;
+        if (comm.WaitEvents(m_wakeFd, false, OPEN_RETRY_MS) & WAKE_SIGNALLED)
+            ClearWake();
+    }
+    return false;
+}
 
 wxThread::ExitCode MyThread_UART_Rx::Entry()
 {
     CComm comm;
-    while (!TestDestroy() && !finished)
+    if (OpenWhenPossible())
     {
-        // An idle line costs one bounded wait per pass: nothing is read, and the pass
-        // only looks for a command to send or a request to stop.
-        m_inputWaiting = !portIsOpen || comm.WaitReadable(RECEIVE_WAIT_MS);
-        if (!m_inputWaiting && !txPending.load() && portOpen.load())
-            continue;
-        bool gotBytes;
+        portOpen = true;
+        bool watchPort = true;
+        int timeout = -1;
+        while (!m_stop.load())
         {
-            std::lock_guard<std::mutex> pass(receiverMutex);
-            const uint8_t* before = rxWrite.load();
-            ReceiveStep();
-            gotBytes = rxWrite.load() != before;
+            SendPending();
+            const unsigned seen = comm.WaitEvents(m_wakeFd, watchPort, timeout);
+            if (seen & WAKE_SIGNALLED)
+                ClearWake();
+            if (m_stop.load())
+                break;
+            watchPort = true;
+            timeout = -1;
+            if (!(seen & (PORT_INPUT | PORT_LINE_GONE)))
+                continue;
+            const Received got = ReceiveStep();
+            if (got == Received::RingFull)
+            {
+                watchPort = false;
+                timeout = RING_FULL_RETRY_MS;
+            }
+            else if (got == Received::Nothing && (seen & PORT_LINE_GONE))
+            {
+                watchPort = false;
+                timeout = LINE_GONE_RETRY_MS;
+            }
         }
-        // Between open attempts, and on a hung-up line that reports "readable" for
-        // ever without data, wait instead of spinning.
-        if (m_inputWaiting && !gotBytes && !finished)
-            wxMilliSleep(RECEIVE_WAIT_MS);
-    }
-    if (portIsOpen)
-    {
-        std::lock_guard<std::mutex> pass(receiverMutex);
         comm.ClosePort();
-        portIsOpen = false;
+        portOpen = false;
     }
     receiverRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        m_done = true;
+    }
+    m_doneSignal.notify_all();
     return nullptr;
 }
 
-void MyThread_UART_Rx::ReceiveStep()
+MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
 {
-    CComm comm;
-    if (!portIsOpen)
+    uint32_t epoch;
+    long room;
     {
-        // A thread whose port never opened ends once the GUI has withdrawn portOpen.
-        if (m_announced && !portOpen.load())
+        std::lock_guard<std::mutex> lock(receiverMutex);
+        epoch = rxEpoch;
+        room = (rxRing + RX_RING_SIZE) - rxWrite.load();
+    }
+    // Bytes the GUI has not consumed yet are never overwritten: with the ring full the
+    // rest waits in the driver until the GUI has made room.
+    if (room <= 0)
+        return Received::RingFull;
+
+    uint8_t chunk[RECEIVE_CHUNK];
+    const uint32_t count = CComm().ReadAvailable(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
+    if (count == 0)
+        return Received::Nothing;
+
+    bool handedOver = false;
+    {
+        std::lock_guard<std::mutex> lock(receiverMutex);
+        // The GUI can only have made room meanwhile; a changed epoch means these bytes
+        // came before the command that the GUI has placed since, so they are stale.
+        if (epoch == rxEpoch && !m_stop.load())
         {
-            finished = true;
-            return;
+            uint8_t* write = rxWrite.load();
+            std::memcpy(write, chunk, count);
+            rxWrite.store(write + count);
+            handedOver = true;
         }
-        portIsOpen = comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE);
-        if (!m_announced)
-        {
-            portOpen = true;
-            m_announced = true;
-        }
-        return;
     }
-
-    // Bytes the GUI has not consumed yet are never overwritten: when the ring is full
-    // the rest waits in the driver until the next poll has made room.
-    uint8_t* write = rxWrite.load();
-    const long room = (rxRing + RX_RING_SIZE) - write;
-    if (room > 0 && m_inputWaiting)
-    {
-        uint8_t chunk[RECEIVE_CHUNK];
-        const uint32_t count = comm.ReadAvailable(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
-        std::memcpy(write, chunk, count);
-        rxWrite.store(write + count);
-    }
-
-    if (txPending.load())
-        SendPending();
-
-    if (!portOpen.load())
-    {
-        comm.ClosePort();
-        portIsOpen = false;
-        finished = true;
-    }
+    if (handedOver)
+        WakeGui();
+    return Received::Bytes;
 }
 
 void MyThread_UART_Rx::SendPending()
 {
-    const long pending = txEnd - txStart;
-    if (pending > 0)
-        CComm().WriteBuffer(txStart, static_cast<uint16_t>(pending));
-    txEnd = txStart;
-    txPending = false;
+    if (!txPending.load())
+        return;
+    uint8_t command[TX_BUFFER_SIZE];
+    long len = 0;
+    {
+        std::lock_guard<std::mutex> lock(receiverMutex);
+        len = m_stop.load() ? 0 : txEnd - txStart;
+        if (len > 0)
+            std::memcpy(command, txStart, static_cast<size_t>(len));
+        txEnd = txStart;
+        txPending = false;
+    }
+    if (len > 0)
+        CComm().WriteBuffer(command, static_cast<uint16_t>(len), m_wakeFd, m_stop);
 }

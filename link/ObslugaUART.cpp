@@ -5,7 +5,10 @@
 
 #include "link/ObslugaUART.h"
 
+#include <chrono>
 #include <cstring>
+
+#include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
 #include "app/Timery.h"
@@ -32,12 +35,25 @@ uint8_t* lastRxWrite = rxRing;
 std::atomic<bool> portOpen{false};
 std::atomic<bool> receiverRunning{false};
 MyThread_UART_Rx* receiveThread = nullptr;
+void (*replyLineHook)(uint8_t state, const char* line) = nullptr;
 
 namespace
 {
 // The GUI thread's hold on receiverMutex; only the GUI thread touches these.
 std::unique_lock<std::mutex> gs_pauseLock(receiverMutex, std::defer_lock);
 int gs_pauseDepth = 0;
+
+// The longest the GUI waits for the receive thread to end. The thread sees a stop at
+// once (its waits, its stalled writes and its open retries all watch the wake-up
+// descriptor); only a driver that hangs in a system call could outlast this.
+constexpr std::chrono::milliseconds STOP_LIMIT{1000};
+
+// pollTimer rests (is stopped) after a tick that came when nothing had arrived since
+// the tick before; the next bytes that the receive thread hands over start it again
+// with this interval. GUI thread only.
+bool gs_pollResting = false;
+int gs_pollInterval = 50;
+bool gs_inputSinceTick = false;
 
 void ResetRingPointers()
 {
@@ -75,7 +91,13 @@ void ResetReceiveRing()
     ObslugaUART uart;
     uart.PauseReceiver();
     ResetRingPointers();
+    ++rxEpoch;
     uart.ResumeReceiver();
+}
+
+void EndPollRest()
+{
+    gs_pollResting = false;
 }
 
 void ObslugaUART::PauseReceiver()
@@ -93,9 +115,10 @@ void ObslugaUART::ResumeReceiver()
 
 bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
 {
-    if (!receiverRunning.load() || !portOpen.load())
+    if (!receiveThread || !receiverRunning.load() || !portOpen.load())
     {
         // The link is gone (the thread ended): nothing would ever send or answer.
+        StopReceiver();
         ResetCommandSequence();
         linkState = LINK_LOST;
         ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
@@ -105,10 +128,12 @@ bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
     PauseReceiver();
     lineTerminator = '\r';
     ResetRingPointers();
+    ++rxEpoch;
     txStart = txBuffer;
     txEnd = txBuffer + len;
     txPending = len > 0;
     ResumeReceiver();
+    receiveThread->Wake();
     const int index = (baudIndex >= 0 && baudIndex < 8) ? baudIndex : 7;
     ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), len, rxWrite.load());
     return true;
@@ -163,25 +188,26 @@ void ObslugaUART::PollMeasurementStream(uint8_t /*state*/)
 
 namespace
 {
-/// One poll tick of a conversation: dispatches the line captured on the previous tick,
-/// or captures a line that has become complete.
+/// Takes a reply line that has become complete and hands it to its dispatcher at once.
 template <typename Dispatch>
 void PollReplyLine(char* line, bool& ready, Dispatch dispatch)
 {
     if (!portOpen.load())
         return;
+    if (!ready && rxRead != rxWrite.load())
+    {
+        ObslugaUART uart;
+        uart.PauseReceiver();
+        TakeReplyLine(line, ready);
+        uart.ResumeReceiver();
+    }
     if (ready)
     {
         ready = false;
+        if (replyLineHook)
+            replyLineHook(linkState, line);
         dispatch(line);
-        return;
     }
-    if (rxRead == rxWrite.load())
-        return;
-    ObslugaUART uart;
-    uart.PauseReceiver();
-    TakeReplyLine(line, ready);
-    uart.ResumeReceiver();
 }
 } // namespace
 
@@ -195,17 +221,63 @@ void ObslugaUART::PollFileLine()
     PollReplyLine(fileLine, fileReplyReady, [](const char* line) { TrybPolecen().RunFileSequence(line); });
 }
 
+void ObslugaUART::PollOnce()
+{
+    switch (linkState)
+    {
+    case LINK_SERVICE:
+        PollServiceLine();
+        break;
+    case LINK_FILE:
+        PollFileLine();
+        break;
+    default:
+        PollMeasurementStream(linkState);
+        break;
+    }
+}
+
+void ObslugaUART::OnPollTick()
+{
+    PollOnce();
+    // Nothing new arrived since the last tick: no more ticks until the receive thread
+    // hands over more, since what waits in the ring cannot change before then.
+    const bool idle = !gs_inputSinceTick;
+    gs_inputSinceTick = false;
+    if (idle && pollTimer && pollTimer->IsRunning())
+    {
+        gs_pollInterval = pollTimer->GetInterval();
+        pollTimer->Stop();
+        gs_pollResting = true;
+    }
+}
+
+void ObslugaUART::OnReceiverInput()
+{
+    if (!pollTimer)
+        return;
+    gs_inputSinceTick = true;
+    if (gs_pollResting)
+    {
+        gs_pollResting = false;
+        pollTimer->Start(gs_pollInterval, wxTIMER_CONTINUOUS);
+    }
+    // A stopped poll (a save in progress, the link dropped) leaves the bytes waiting.
+    if (pollTimer->IsRunning())
+        PollOnce();
+}
+
 bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
 {
-    StopReceiver();
+    if (!StopReceiver())
+        return false;
     auto* thread = new MyThread_UART_Rx(port, baudRate);
-    receiverRunning = true;
-    if (thread->Create() != wxTHREAD_NO_ERROR)
+    if (!thread->IsUsable() || thread->Create() != wxTHREAD_NO_ERROR)
     {
-        receiverRunning = false;
         delete thread;
         return false;
     }
+    receiverRunning = true;
     thread->SetPriority(wxPRIORITY_MIN);
     if (thread->Run() != wxTHREAD_NO_ERROR)
     {
@@ -217,13 +289,24 @@ bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
     return true;
 }
 
-void ObslugaUART::StopReceiver()
+bool ObslugaUART::StopReceiver()
 {
     if (!receiveThread)
-        return;
-    wxCHECK_RET(gs_pauseDepth == 0, "the receive thread is paused");
-    portOpen = false;
+        return true;
+    receiveThread->RequestStop();
+    // A pause that the caller holds would keep the thread from seeing the stop. Once
+    // stopping, the thread hands nothing over and sends nothing, so letting it through
+    // does not disturb whatever the pause protects.
+    const bool paused = gs_pauseDepth > 0;
+    if (paused)
+        gs_pauseLock.unlock();
+    const bool ended = receiveThread->WaitFinished(STOP_LIMIT);
+    if (paused)
+        gs_pauseLock.lock();
+    if (!ended)
+        return false; // still alive: kept, so that the next call tries again
     receiveThread->Wait();
     delete receiveThread;
     receiveThread = nullptr;
+    return true;
 }

@@ -37,16 +37,25 @@ extern char fileLine[REPLY_LINE_SIZE];
 extern bool fileReplyReady;
 extern uint8_t* lastRxWrite;
 
-/// Raised by the receive thread on its opening pass; cleared by the GUI to make the
-/// thread close the port and end.
+/// The receive thread's announcement that it holds the port: raised once its port is
+/// open, cleared when it has closed it. Written by the receive thread only; the GUI
+/// stops the thread with ObslugaUART::StopReceiver.
 extern std::atomic<bool> portOpen;
 /// True from the thread's creation until it has closed the port and left its loop.
 extern std::atomic<bool> receiverRunning;
 /// The thread started by the last successful search (GUI thread only).
 extern MyThread_UART_Rx* receiveThread;
 
+/// Test seam: when set, sees each reply line on the GUI thread just before its
+/// dispatcher gets it, with the link state that chose the dispatcher. The program
+/// never sets it.
+extern void (*replyLineHook)(uint8_t state, const char* line);
+
 /// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
+/// Bytes that the thread was reading meanwhile are dropped too.
 void ResetReceiveRing();
+/// pollTimer was started or stopped by its owner: it no longer rests (see OnPollTick).
+void EndPollRest();
 
 class ObslugaUART
 {
@@ -64,13 +73,26 @@ public:
     void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
 
     void PollMeasurementStream(uint8_t state);
+    /// Takes a reply line whose terminator has arrived and hands it to the service
+    /// dispatcher at once (PollFileLine: the file dispatcher).
     void PollServiceLine();
     void PollFileLine();
+    /// The poll's work for the current linkState.
+    void PollOnce();
+    /// pollTimer tick: PollOnce; then, when nothing waits in the ring, the timer rests
+    /// until the receive thread hands over more bytes.
+    void OnPollTick();
+    /// Run on the GUI thread when the receive thread has handed over bytes: while the
+    /// poll runs (or rests) it polls at once, so a reply line reaches its dispatcher
+    /// as soon as its terminator has arrived.
+    void OnReceiverInput();
 
-    /// Creates and starts the receive thread on the given port and rate (reaping an
-    /// ended one first). False when the thread could not be created.
+    /// Creates and starts the receive thread on the given port and rate (stopping and
+    /// reaping the previous one first). False when that one would not end or the new
+    /// one could not be created.
     bool StartReceiver(int32_t port, uint32_t baudRate);
-    /// Withdraws portOpen and waits until the receive thread has closed the port and
-    /// ended. Never called while the thread is paused.
-    void StopReceiver();
+    /// Asks the receive thread to close the port and end, and reaps it. Waits at most
+    /// about a second; false when the thread is still alive then (it is kept, and the
+    /// next call tries again). May be called while the caller holds a pause.
+    bool StopReceiver();
 };

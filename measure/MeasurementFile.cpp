@@ -58,14 +58,18 @@ int ReadMeasurementText(std::string_view text, const MeasurementFieldSink& onFie
     text = text.substr(0, text.find('\0'));
     const std::size_t total = text.size();
     int row = 0;
+    bool rowHasCells = false;
     std::size_t pos = 0;
     for (;;)
     {
-        const std::size_t semicolon = text.find(';', pos);
-        if (semicolon == std::string_view::npos)
+        // A line end ends a field as a semicolon does, and also the row, so that a file
+        // whose lines lack the last ";" still gives one row per line.
+        const std::size_t stop = text.find_first_of(";\r\n", pos);
+        if (stop == std::string_view::npos)
             break;
-        std::string_view field = text.substr(pos, semicolon - pos);
-        pos = semicolon + 1;
+        const bool lineEnd = text[stop] != ';';
+        std::string_view field = text.substr(pos, stop - pos);
+        pos = stop + 1;
 
         const std::size_t first = field.find_first_not_of(FIELD_BLANKS);
         field = first == std::string_view::npos
@@ -76,11 +80,21 @@ int ReadMeasurementText(std::string_view text, const MeasurementFieldSink& onFie
             onProgress(pos, total);
 
         const int col = MeasurementFieldColumn(field);
-        if (col < 0)
-            continue;
-        onField(row, col, field);
-        if (col == LAST_MEASUREMENT_COLUMN)
+        if (col >= 0)
+        {
+            onField(row, col, field);
+            rowHasCells = true;
+            if (col == LAST_MEASUREMENT_COLUMN)
+            {
+                ++row;
+                rowHasCells = false;
+            }
+        }
+        if (lineEnd && rowHasCells)
+        {
             ++row;
+            rowHasCells = false;
+        }
     }
     return row;
 }

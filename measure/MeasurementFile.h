@@ -25,15 +25,17 @@ std::string BuildMeasurementFileText(int rowCount,
 int MeasurementFieldColumn(std::string_view field);
 
 /// Called for each field that names a column. row counts from 0 and moves on after
-/// every "T8=" field; field is trimmed at both ends.
+/// every "T8=" field and at every line end that follows a stored field; field is
+/// trimmed at both ends.
 using MeasurementFieldSink = std::function<void(int row, int column, std::string_view field)>;
 
 /// Called after each field is split off: done bytes of total, both in the text up to its
 /// first NUL.
 using MeasurementProgressSink = std::function<void(std::size_t done, std::size_t total)>;
 
-/// Reads file text: fields end at ";", text after the last ";" and from the first NUL on
-/// is ignored. Returns the number of rows completed by a "T8=" field.
+/// Reads file text: fields end at ";" or at a line end (CR or LF); text after the last
+/// of these and from the first NUL on is ignored. Returns the number of rows completed
+/// (by a "T8=" field or by a line end).
 int ReadMeasurementText(std::string_view text, const MeasurementFieldSink& onField,
                         const MeasurementProgressSink& onProgress = {});
 

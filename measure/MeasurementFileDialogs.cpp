@@ -8,6 +8,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -32,35 +33,41 @@ void WriteChosenFile(const wxString& path, const std::string& text)
 {
     if (WriteFileReplacing(std::string(path.fn_str()), text))
         return;
-    ShowModalBox(wxString::FromUTF8("Nie udało się zapisać pliku:\n") + path, wxString::FromUTF8("BŁĄD"),
+    ShowModalBox(wxString::FromUTF8("Nie udało się zapisać pliku:\n") + path, wxString::FromUTF8("BŁĄD!"),
                  wxOK | wxICON_ERROR);
+}
+
+/// The dialog asked before replacing the name it returned; a name that got ".txt"
+/// only now is asked about here.
+bool MayReplace(const wxFileName& target)
+{
+    if (!target.Exists())
+        return true;
+    return ShowModalBox(wxString::FromUTF8("Plik ") + target.GetFullPath() +
+                            wxString::FromUTF8(" już istnieje.\nCzy zastąpić go?"),
+                        wxT("Pytanie"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 } // namespace
 
 wxString ChosenFilePath(const wxFileDialog& dialog)
 {
+    const wxString path = dialog.GetPath();
+    if (!path.empty())
+        return path;
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
 void SaveMeasurementFile(const wxString& directory)
 {
-    if (measurementCount == 0)
+    // The text is taken at the click. Then the receive thread and the poll go on while
+    // the dialogs are open (their modal loop runs the timers), so no record waits for
+    // the user and a conversation's reply still reaches its watchdog.
+    const std::string text = MeasurementFileText();
+    if (text.empty())
     {
         ShowModalBox(wxString::FromUTF8("Brak danych do zapisu"), wxT("Informacja"), wxOK | wxICON_INFORMATION);
         return;
     }
-
-    // The table must not change while its text is built and the dialogs are open;
-    // records that arrive meanwhile wait in the driver.
-    ObslugaUART uart;
-    const bool linkUp = portOpen.load();
-    if (linkUp)
-    {
-        Timery().StopPollTimer();
-        uart.PauseReceiver();
-    }
-
-    const std::string text = MeasurementFileText();
 
     wxDirDialog dirDialog(textPage, wxString::FromUTF8("Wybór katalogu do zapisu\ndanych pliku z buforu"), directory);
     if (ShowModalDialog(dirDialog) == wxID_OK)
@@ -71,21 +78,20 @@ void SaveMeasurementFile(const wxString& directory)
         if (ShowModalDialog(fileDialog) == wxID_OK)
         {
             wxFileName target(ChosenFilePath(fileDialog));
-            if (!target.HasExt())
+            const bool extended = !target.HasExt();
+            if (extended)
                 target.SetExt("txt");
-            savePath = target.GetPath();
-            WriteChosenFile(target.GetFullPath(), text);
+            if (!extended || MayReplace(target))
+            {
+                savePath = target.GetPath();
+                WriteChosenFile(target.GetFullPath(), text);
+            }
         }
     }
 
-    if (linkUp)
-    {
-        // The ring keeps the partial record that was pending before the save, so the
-        // record whose rest waits in the driver is not lost.
-        if (portOpen.load() && pollTimer)
-            pollTimer->Start(5, wxTIMER_CONTINUOUS);
-        uart.ResumeReceiver();
-    }
+    // As after every save, the poll runs every 5 ms from now on.
+    if (portOpen.load() && pollTimer && pollTimer->IsRunning())
+        pollTimer->Start(5, wxTIMER_CONTINUOUS);
 }
 
 bool StopLinkForLoad()
@@ -103,7 +109,7 @@ bool StopLinkForLoad()
     // A conversation cut short here must not end in a "no response" box later.
     timers.StopReplyTimer();
     wxMilliSleep(100);
-    portOpen = false;
+    ObslugaUART().StopReceiver();
     wxMilliSleep(400);
     linkState = LINK_NONE;
     if (deviceNumberText)
@@ -121,7 +127,12 @@ void LoadMeasurementFile(const wxString& directory)
     if (ShowModalDialog(dialog) != wxID_OK)
         return;
     const wxString path = ChosenFilePath(dialog);
-    ClearMeasurementTable(measurementCount);
     savePath = wxFileName(path).GetPath();
-    ReadMeasurementFile(path);
+    // The table is replaced only by a file that could be read.
+    std::string text;
+    if (!ReadMeasurementFileBytes(path, text))
+        return;
+    // After a wrap every row may hold a record: all of them go.
+    ClearMeasurementTable(measurementTableWrapped ? measurementGrid->GetNumberRows() : measurementCount);
+    StoreMeasurementFileText(text);
 }

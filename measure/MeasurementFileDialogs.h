@@ -15,7 +15,8 @@ bool StopLinkForLoad();
 /// Tool 1004: asks for a file and replaces the table by its rows.
 void LoadMeasurementFile(const wxString& directory);
 
-/// Full path of the file chosen in a file dialog. Built from the folder and the name,
-/// because GetPath() is empty when a test hook answered the dialog.
+/// Full path of the file chosen in a file dialog: GetPath(), which holds a whole path
+/// the user typed; the folder and the name only when GetPath() is empty (a dialog
+/// answered by a test hook).
 class wxFileDialog;
 wxString ChosenFilePath(const wxFileDialog& dialog);

@@ -15,6 +15,7 @@
 #include <wx/file.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
@@ -180,21 +181,30 @@ bool ReadWholeFile(wxFile& file, std::string& text)
 
 } // namespace
 
-void ReadMeasurementFile(const wxString& path)
+bool ReadMeasurementFileBytes(const wxString& path, std::string& text)
+{
+    text.clear();
+    bool read = false;
+    {
+        // Errors are the program's own box, never wx's English log box.
+        wxLogNull quiet;
+        wxFile file;
+        if (file.Open(path, wxFile::read))
+        {
+            read = ReadWholeFile(file, text);
+            file.Close();
+        }
+    }
+    if (read)
+        return true;
+    text.clear();
+    ShowModalBox(wxString::FromUTF8("Błąd otwarcia pliku"), wxString::FromUTF8("BŁĄD"), wxOK | wxICON_ERROR);
+    return false;
+}
+
+void StoreMeasurementFileText(const std::string& text)
 {
     wxCHECK_RET(measurementGrid, "no measurement grid");
-
-    wxFile file;
-    if (!file.Open(path, wxFile::read))
-        return; // wxFile has logged "can't open file"
-    std::string text;
-    if (!ReadWholeFile(file, text))
-    {
-        file.Close();
-        ShowModalBox(wxString::FromUTF8("Błąd otwarcia pliku"), wxString::FromUTF8("BŁĄD"), wxOK | wxICON_ERROR);
-        return;
-    }
-    file.Close();
     if (text.empty())
         return;
 
@@ -204,17 +214,15 @@ void ReadMeasurementFile(const wxString& path)
         GridCells cells(measurementGrid);
         const int range = progressGauge ? progressGauge->GetRange() : 0;
         int gaugeValue = progressGauge ? progressGauge->GetValue() : 0;
+        const int firstRow = measurementCount;
 
-        ReadMeasurementText(
+        // Fields are stored as they stand, whatever their length, so that a load and
+        // a save give back the file.
+        const int rows = ReadMeasurementText(
             text,
-            [&cells](int, int col, std::string_view field) {
-                cells.EnsureRow(measurementCount);
-                cells.Set(measurementCount, col, FitCellText(field));
-                if (col == LAST_MEASUREMENT_COLUMN)
-                {
-                    ++measurementCount;
-                    cells.EnsureRow(measurementCount);
-                }
+            [&cells, firstRow](int row, int col, std::string_view field) {
+                cells.EnsureRow(firstRow + row);
+                cells.Set(firstRow + row, col, field);
             },
             [range, &gaugeValue](std::size_t done, std::size_t total) {
                 if (!progressGauge || total == 0)
@@ -227,12 +235,23 @@ void ReadMeasurementFile(const wxString& path)
                     progressGauge->SetValue(value);
                 }
             });
+        measurementCount = firstRow + rows;
+        if (rows > 0)
+            cells.EnsureRow(measurementCount);
     }
 
     if (progressGauge)
         progressGauge->SetValue(0);
     if (notebook && chartPanel && notebook->GetSelection() == 1)
         chartPanel->Refresh();
+}
+
+void ReadMeasurementFile(const wxString& path)
+{
+    wxCHECK_RET(measurementGrid, "no measurement grid");
+    std::string text;
+    if (ReadMeasurementFileBytes(path, text))
+        StoreMeasurementFileText(text);
 }
 
 StoredRowSpans StoredRowsInOrder()
@@ -269,6 +288,10 @@ std::string MeasurementFileText()
 {
     wxCHECK_MSG(measurementGrid, std::string(), "no measurement grid");
     GridCells cells(measurementGrid);
-    const int rows = std::min(measurementCount, measurementGrid->GetNumberRows());
-    return BuildMeasurementFileText(rows, [&cells](int row, int col) { return cells.Get(row, col); });
+    const StoredRowSpans spans = StoredRowsInOrder();
+    const int firstCount = spans.firstEnd - spans.firstBegin;
+    return BuildMeasurementFileText(spans.Count(), [&cells, &spans, firstCount](int line, int col) {
+        const int row = line < firstCount ? spans.firstBegin + line : spans.secondBegin + (line - firstCount);
+        return cells.Get(row, col);
+    });
 }

@@ -26,9 +26,15 @@ int StoreMeasurementRecords(const char* text, int length);
 /// (the cell colours move with their rows); measurementCount becomes 0.
 void ClearMeasurementTable(int rowsInUse);
 
-/// Loads a measurement text file into the table from row measurementCount on, moving
-/// progressGauge meanwhile. A file that cannot be opened is left to wx's error log; a
-/// read failure shows "Błąd otwarcia pliku".
+/// Reads the whole file into text. A file that cannot be opened or read shows
+/// "Błąd otwarcia pliku" and gives false.
+bool ReadMeasurementFileBytes(const wxString& path, std::string& text);
+
+/// Stores the rows of a measurement file's text into the table from row
+/// measurementCount on, each field as it stands, moving progressGauge meanwhile.
+void StoreMeasurementFileText(const std::string& text);
+
+/// ReadMeasurementFileBytes, then StoreMeasurementFileText when it succeeded.
 void ReadMeasurementFile(const wxString& path);
 
 /// The rows of measurementGrid that hold records, oldest first: [firstBegin, firstEnd)
@@ -42,5 +48,6 @@ struct StoredRowSpans
 };
 StoredRowSpans StoredRowsInOrder();
 
-/// The measurement text file's bytes for rows 0..measurementCount-1 of measurementGrid.
+/// The measurement text file's bytes for the rows that hold records, oldest first
+/// (StoredRowsInOrder).
 std::string MeasurementFileText();

@@ -81,29 +81,80 @@ wxString MeasurementTable::GetValue(int row, int col)
 
 void MeasurementTable::SetValue(int row, int col, const wxString& value)
 {
-    char bytes[FIELD_TEXT_MAX];
-    std::size_t length = 0;
-    for (wxString::const_iterator it = value.begin(); it != value.end() && length < sizeof bytes; ++it)
+    std::string bytes;
+    bytes.reserve(value.length());
+    for (const wxUniChar ch : value)
     {
-        const wxUniChar::value_type code = (*it).GetValue();
-        bytes[length++] = code <= 0xFF ? static_cast<char>(code) : '?';
+        const wxUniChar::value_type code = ch.GetValue();
+        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     }
-    SetCellBytes(row, col, bytes, length);
+    SetCellBytes(row, col, bytes.data(), bytes.size());
+}
+
+std::uint32_t MeasurementTable::LongIndex(const Cell& cell)
+{
+    std::uint32_t index;
+    std::memcpy(&index, cell.text, sizeof index);
+    return index;
+}
+
+void MeasurementTable::ReleaseLongText(Cell& cell)
+{
+    if (cell.length != LONG_TEXT)
+        return;
+    const std::uint32_t index = LongIndex(cell);
+    std::string().swap(m_longTexts[index]);
+    m_freeLongTexts.push_back(index);
+    cell.length = 0;
+}
+
+void MeasurementTable::ReleaseLongTexts(std::size_t first, std::size_t count)
+{
+    if (m_longTexts.size() == m_freeLongTexts.size())
+        return; // none in use: the common case costs nothing
+    for (std::size_t row = first; row < first + count; ++row)
+        for (Cell& cell : m_rows[row])
+            ReleaseLongText(cell);
 }
 
 void MeasurementTable::SetCellBytes(int row, int col, const char* bytes, std::size_t length)
 {
     wxCHECK_RET(IsInside(row, col), "measurement cell out of range");
     Cell& cell = m_rows[row][col];
-    length = std::min(length, sizeof cell.text);
-    std::memcpy(cell.text, bytes, length);
-    cell.length = static_cast<unsigned char>(length);
+    if (length <= sizeof cell.text)
+    {
+        ReleaseLongText(cell);
+        std::memcpy(cell.text, bytes, length);
+        cell.length = static_cast<unsigned char>(length);
+        return;
+    }
+    if (cell.length == LONG_TEXT)
+    {
+        m_longTexts[LongIndex(cell)].assign(bytes, length);
+        return;
+    }
+    std::uint32_t index;
+    if (!m_freeLongTexts.empty())
+    {
+        index = m_freeLongTexts.back();
+        m_freeLongTexts.pop_back();
+        m_longTexts[index].assign(bytes, length);
+    }
+    else
+    {
+        index = static_cast<std::uint32_t>(m_longTexts.size());
+        m_longTexts.emplace_back(bytes, length);
+    }
+    std::memcpy(cell.text, &index, sizeof index);
+    cell.length = LONG_TEXT;
 }
 
 std::string_view MeasurementTable::GetCellBytes(int row, int col) const
 {
     wxCHECK_MSG(IsInside(row, col), std::string_view(), "measurement cell out of range");
     const Cell& cell = m_rows[row][col];
+    if (cell.length == LONG_TEXT)
+        return m_longTexts[LongIndex(cell)];
     return std::string_view(cell.text, cell.length);
 }
 
@@ -178,6 +229,8 @@ void MeasurementTable::Clear()
     for (Row& row : m_rows)
         for (Cell& cell : row)
             cell.length = 0;
+    m_longTexts.clear();
+    m_freeLongTexts.clear();
 }
 
 bool MeasurementTable::InsertRows(size_t pos, size_t numRows)
@@ -209,6 +262,7 @@ bool MeasurementTable::DeleteRows(size_t pos, size_t numRows)
         return false;
     }
     numRows = std::min(numRows, rows - pos);
+    ReleaseLongTexts(pos, numRows);
     m_rows.erase(m_rows.begin() + pos, m_rows.begin() + pos + numRows);
     m_marks.erase(m_marks.begin() + pos, m_marks.begin() + pos + numRows);
     Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(numRows));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,8 @@
 
 /// The measurement table: ten text columns, each cell a fixed slot of up to
 /// FIELD_TEXT_MAX bytes. A full table of 65,535 rows takes about 13 MB, where the
-/// grid's string table needs about 90 MB.
+/// grid's string table needs about 90 MB. A longer text (only a file can bring one)
+/// is kept out of line, and its slot holds the index of that text.
 ///
 /// Cell texts are the 8-bit bytes received from the logger. They are shown as
 /// ISO-8859-1, so every byte maps to one character and back unchanged.
@@ -36,7 +38,7 @@ public:
     int GetNumberCols() wxOVERRIDE;
     bool IsEmptyCell(int row, int col) wxOVERRIDE;
     wxString GetValue(int row, int col) wxOVERRIDE;
-    /// Characters beyond U+00FF become '?'; the text is cut to FIELD_TEXT_MAX bytes.
+    /// Characters beyond U+00FF become '?'; any length is kept.
     void SetValue(int row, int col, const wxString& value) wxOVERRIDE;
 
     /// Empties every cell; the rows stay.
@@ -48,8 +50,8 @@ public:
     wxString GetColLabelValue(int col) wxOVERRIDE;
     void SetColLabelValue(int col, const wxString& label) wxOVERRIDE;
 
-    /// Stores length bytes (cut to FIELD_TEXT_MAX) without touching the view: the caller
-    /// refreshes the grid.
+    /// Stores length bytes, any length, without touching the view: the caller refreshes
+    /// the grid.
     void SetCellBytes(int row, int col, const char* bytes, std::size_t length);
     /// The bytes of a cell; valid until the table is next changed.
     std::string_view GetCellBytes(int row, int col) const;
@@ -73,16 +75,23 @@ public:
 private:
     struct Cell
     {
-        unsigned char length;
+        unsigned char length; // LONG_TEXT: text holds the index of an out-of-line text
         char text[FIELD_TEXT_MAX];
     };
     using Row = std::array<Cell, MEASUREMENT_COLUMNS>;
     static_assert(sizeof(Row) == MEASUREMENT_COLUMNS * (FIELD_TEXT_MAX + 1), "a cell is one 20-byte slot");
+    static constexpr unsigned char LONG_TEXT = 0x7F;
+    static_assert(FIELD_TEXT_MAX < LONG_TEXT, "a slot length never reads as the long-text mark");
 
     bool IsInside(int row, int col) const;
+    static std::uint32_t LongIndex(const Cell& cell);
+    void ReleaseLongText(Cell& cell);
+    void ReleaseLongTexts(std::size_t first, std::size_t count);
     void Notify(int id, int first, int second = -1);
 
     std::vector<Row> m_rows;
+    std::vector<std::string> m_longTexts; // out-of-line cell texts; freed slots are empty
+    std::vector<std::uint32_t> m_freeLongTexts;
     /// Bit c of m_marks[r]: cell (r, c) is marked. Kept beside m_rows, row for row.
     std::vector<uint16_t> m_marks;
     static_assert(MEASUREMENT_COLUMNS <= 16, "a row's marks fit one word");

@@ -36,7 +36,9 @@ RecordScan ScanMeasurementRecord(const char* text, std::size_t length)
     if (start == npos)
         start = live.find(RECORD_KEYS[2]);
     const std::size_t t8 = start == npos ? npos : live.find(RECORD_KEYS[LAST_MEASUREMENT_COLUMN], start);
-    const std::size_t close = t8 == npos ? npos : live.find('C', t8);
+    // The "T8=" field ends at its "C", or at a line end that comes first: a reading
+    // without its unit ("T8=brak") must not swallow the next record.
+    const std::size_t close = t8 == npos ? npos : live.find_first_of("C\r\n", t8);
     if (close == npos)
     {
         // Nothing after a NUL can complete what stands before it, so that text would
@@ -50,8 +52,9 @@ RecordScan ScanMeasurementRecord(const char* text, std::size_t length)
     scan.consumed = close + 1;
 
     // Keys are looked for inside this record only, so a key missing here is never
-    // taken from the record behind it.
-    const std::string_view record = live.substr(start, close + 1 - start);
+    // taken from the record behind it. A closing line end is not part of the record.
+    const std::size_t end = live[close] == 'C' ? close + 1 : close;
+    const std::string_view record = live.substr(start, end - start);
     for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
     {
         const std::size_t at = record.find(RECORD_KEYS[col]);

@@ -35,10 +35,10 @@ std::string_view FitCellText(std::string_view field);
 /// Result of looking for the first record in a run of received bytes.
 struct RecordScan
 {
-    /// A record with "T8=" and a closing "C" was found.
+    /// A record with "T8=" closed by a "C" or by a line end (CR or LF) was found.
     bool complete = false;
 
-    /// Bytes the caller may drop: through the record's "C" when complete; through the
+    /// Bytes the caller may drop: through the record's "C" (or closing CR or LF) when complete; through the
     /// first NUL when the text before it holds no complete record (such text can never
     /// complete); otherwise 0.
     std::size_t consumed = 0;

@@ -195,7 +195,7 @@ TEST_F(ChartMark, MarksStayWithTheirCellsAcrossAClearAndALoad)
     std::ofstream(m_dir.File("pomiary.txt"), std::ios::binary)
         << "N:1;Time:1;T1=20.0C;T2=20.0C;T3=20.0C;T4=20.0C;T5=20.0C;T6=20.0C;T7=20.0C;T8=20.0C;\r\n"
         << "N:2;Time:2;T1=40.0C;T2=20.0C;T3=20.0C;T4=20.0C;T5=20.0C;T6=20.0C;T7=20.0C;T8=20.0C;\r\n";
-    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "pomiary.txt", {}});
+    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "pomiary.txt", {}, {}});
     wxCommandEvent load(wxEVT_TOOL, 1004);
     m_frame->OnLoadTool(load);
     ASSERT_EQ(measurementCount, 2);

@@ -10,10 +10,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "app/ProceduryOgolne.h"
 #include "app/TRM4810Frame.h"
@@ -63,7 +65,9 @@ using FrameShell = FrameTest;
 TEST_F(FrameShell, WindowSizeAndPages)
 {
     EXPECT_EQ(m_frame->GetTitle(), "Termowid");
-    EXPECT_EQ(m_frame->GetMinSize(), wxSize(980, 650));
+    // Wider only when the platform's fonts need it for the measurement columns.
+    EXPECT_GE(m_frame->GetMinSize().x, 980);
+    EXPECT_EQ(m_frame->GetMinSize().y, 650);
     EXPECT_GE(m_frame->GetSize().x, 980);
     EXPECT_GE(m_frame->GetSize().y, 650);
     m_frame->SetSize(600, 400);
@@ -302,4 +306,63 @@ TEST_F(FrameShell, SensorToolsToggleTheirBit)
     m_frame->OnSensor1Tool(first);
     EXPECT_EQ(sensorMask, 0x80u);
 }
+} // namespace
+
+namespace
+{
+
+TEST_F(FrameShell, MeasurementColumnsShowTheLongestTextsWhole)
+{
+    const wxFont font = measurementGrid->GetDefaultCellFont();
+    const char* const widest[] = {"N:65535", "Time:00:00:00", "T8=-100.00C"};
+    int columns = 0;
+    for (int col = 0; col < 10; ++col)
+    {
+        int width = 0, height = 0;
+        measurementGrid->GetTextExtent(widest[std::min(col, 2)], &width, &height, nullptr, nullptr, &font);
+        EXPECT_GE(measurementGrid->GetColSize(col), width + 4) << "column " << col;
+        columns += measurementGrid->GetColSize(col);
+    }
+    // With more rows than fit, the scroll bar shows; the last column stays clear of it.
+    measurementGrid->AppendRows(100);
+    m_frame->Layout();
+    wxYield();
+    EXPECT_GE(measurementGrid->GetClientSize().x, measurementGrid->GetRowLabelSize() + columns);
+}
+
+TEST_F(FrameShell, FileGridKeepsItsCursorWhenACellIsChosen)
+{
+    notebook->SetSelection(3);
+    m_frame->Raise();
+    PumpFor(300ms);
+    fileGrid->SetGridCursor(0, 0); // vetoed too, so wherever the grid put it first
+    const int row = fileGrid->GetGridCursorRow();
+    const int col = fileGrid->GetGridCursorCol();
+
+    // A select event, as the grid sends it for a key or a program move.
+    fileGrid->SetGridCursor(4, 2);
+    EXPECT_EQ(fileGrid->GetGridCursorRow(), row);
+    EXPECT_EQ(fileGrid->GetGridCursorCol(), col);
+
+    // A real click on a cell.
+    const wxRect cell = fileGrid->CellToRect(3, 1);
+    const wxPoint onScreen = fileGrid->GetGridWindow()->ClientToScreen(cell.GetPosition() + wxPoint(5, 5));
+    bool selected = false;
+    auto seen = [&selected](wxGridEvent& event) {
+        selected = event.GetRow() == 3;
+        event.Skip();
+    };
+    fileGrid->Bind(wxEVT_GRID_SELECT_CELL, seen);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(onScreen);
+    PumpFor(100ms);
+    mouse.MouseClick();
+    PumpUntil([&selected] { return selected; }, 2000ms);
+    fileGrid->Unbind(wxEVT_GRID_SELECT_CELL, seen);
+    PumpFor(100ms);
+    EXPECT_TRUE(selected) << "the click reached the grid";
+    EXPECT_EQ(fileGrid->GetGridCursorRow(), row);
+    EXPECT_EQ(fileGrid->GetGridCursorCol(), col);
+}
+
 } // namespace

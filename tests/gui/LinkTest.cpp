@@ -71,7 +71,9 @@ protected:
         ASSERT_FALSE(m_boxes.Dialogs().empty());
         EXPECT_EQ(m_boxes.Dialogs().back().message, wxString::FromUTF8(FindMessage(MSG_NO_RESPONSE)->text));
         EXPECT_TRUE(deviceNumberText->GetValue().empty());
-        EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms)) << "receive thread still runs";
+        // Reaped before the link counts as lost, not merely asked to end.
+        EXPECT_EQ(receiveThread, nullptr) << "receive thread not reaped";
+        EXPECT_FALSE(receiverRunning.load()) << "receive thread still runs";
         EXPECT_EQ(portHandle, -1) << "port left open";
     }
 };
@@ -153,8 +155,7 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         ClickConnect();
         EXPECT_EQ(linkState == LINK_ONLINE, c.found);
         Timery().StopSearchTimer();
-        portOpen = false;
-        PumpUntil([] { return !receiverRunning.load(); }, 1000ms);
+        EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;
     }
 }

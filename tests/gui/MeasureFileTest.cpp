@@ -4,9 +4,13 @@
 //              load through the (hooked) dialogs, a save while the logger streams
 /////////////////////////////////////////////////////////////////////////////
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <wx/grid.h>
@@ -18,6 +22,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "measure/RecordParser.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -68,8 +73,8 @@ protected:
     /// Answers for the save: the folder chooser, then the file dialog.
     void AnswerSave(const std::string& dir, const char* name, std::chrono::milliseconds open = 0ms)
     {
-        m_boxes.Push({wxID_OK, {}, {}, open});
-        m_boxes.Push({wxID_OK, wxString(dir), name, {}});
+        m_boxes.Push({wxID_OK, {}, {}, open, {}});
+        m_boxes.Push({wxID_OK, wxString(dir), name, {}, {}});
     }
 };
 
@@ -102,7 +107,7 @@ TEST_F(MeasureFile, SavedBytesLoadBackIntoTheSameCells)
 
     ClearMeasurementTable(measurementCount);
     m_boxes.Clear();
-    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "pomiary.txt", {}});
+    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "pomiary.txt", {}, {}});
     ClickLoad();
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].message, wxString::FromUTF8("Wybór pliku do odczytu"));
@@ -145,58 +150,241 @@ TEST_F(MeasureFile, FailedWriteIsReportedAndLeavesNoFile)
     ClickSave();
     ASSERT_EQ(m_boxes.Dialogs().size(), 3u);
     EXPECT_TRUE(m_boxes.Dialogs()[2].style & wxICON_ERROR);
+    EXPECT_EQ(m_boxes.Dialogs()[2].caption, wxString::FromUTF8("BŁĄD!"));
     EXPECT_TRUE(m_boxes.Dialogs()[2].message.Contains("pomiary.txt"));
     struct stat st;
     EXPECT_NE(stat(m_dir.File("missing/pomiary.txt").c_str(), &st), 0);
 }
 
-/// The logger streams fast; a save keeps its dialogs open for a second. Every record,
-/// those that arrived meanwhile included, must land in the table in order.
+TEST_F(MeasureFile, WholePathsTypedIntoTheDialogsNameTheFile)
+{
+    const std::string other = m_dir.File("inny");
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    std::ofstream(other + "/dane.txt", std::ios::binary) << SAVED;
+
+    ModalRecorder::Answer open;
+    open.typedPath = other + "/dane.txt";
+    m_boxes.Push(open);
+    ClickLoad();
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
+    EXPECT_NE(m_boxes.Dialogs()[0].directory, wxString(other)) << "the dialog showed another folder";
+    EXPECT_EQ(m_boxes.Dialogs()[0].path, wxString(other + "/dane.txt"));
+    EXPECT_EQ(measurementCount, 3);
+    EXPECT_EQ(measurementGrid->GetCellValue(2, 9), "T8=22.22C");
+    EXPECT_EQ(savePath, wxString(other));
+
+    m_boxes.Clear();
+    m_boxes.Push({wxID_OK, {}, {}, {}, {}}); // the folder chooser
+    const std::string third = m_dir.File("trzeci");
+    ASSERT_EQ(::mkdir(third.c_str(), 0700), 0);
+    ModalRecorder::Answer save;
+    save.typedPath = third + "/kopia.txt";
+    m_boxes.Push(save);
+    ClickSave();
+    ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
+    EXPECT_EQ(m_boxes.Dialogs()[1].directory, wxString(other)) << "the dialog showed the last folder";
+    EXPECT_EQ(ReadFile(third + "/kopia.txt"), SAVED);
+    EXPECT_EQ(ReadFile(other + "/kopia.txt"), "");
+    EXPECT_EQ(savePath, wxString(third));
+}
+
+TEST_F(MeasureFile, AFileThatCannotBeReadKeepsTheTableAndSaysSoInPolish)
+{
+    FillThreeRows();
+    for (const char* name : {"brak.txt", "."}) // missing; a folder opens but cannot be read
+    {
+        m_boxes.Clear();
+        m_boxes.Push({wxID_OK, wxString(m_dir.Path()), name, {}, {}});
+        ClickLoad();
+        PumpFor(200ms); // a wx log box would show at idle time
+        ASSERT_EQ(m_boxes.Dialogs().size(), 2u) << name;
+        EXPECT_EQ(m_boxes.Dialogs()[1].message, wxString::FromUTF8("Błąd otwarcia pliku"));
+        EXPECT_EQ(m_boxes.Dialogs()[1].caption, wxString::FromUTF8("BŁĄD"));
+        EXPECT_EQ(measurementCount, 3);
+        EXPECT_EQ(measurementGrid->GetCellValue(2, 0), "N:3");
+    }
+}
+
+TEST_F(MeasureFile, SavingOverAnExistingTxtAsksFirst)
+{
+    FillThreeRows();
+    const std::string path = m_dir.File("pomiary.txt");
+    std::ofstream(path, std::ios::binary) << "stare";
+
+    AnswerSave(m_dir.Path(), "pomiary"); // ".txt" is added after the dialog; the question is answered No
+    ClickSave();
+    ASSERT_EQ(m_boxes.Dialogs().size(), 3u);
+    EXPECT_EQ(m_boxes.Dialogs()[2].caption, "Pytanie");
+    EXPECT_TRUE(m_boxes.Dialogs()[2].message.Contains("pomiary.txt"));
+    EXPECT_TRUE(m_boxes.Dialogs()[2].style & wxYES_NO);
+    EXPECT_EQ(ReadFile(path), "stare");
+
+    m_boxes.Clear();
+    AnswerSave(m_dir.Path(), "pomiary");
+    m_boxes.PushId(wxID_YES);
+    ClickSave();
+    EXPECT_EQ(m_boxes.Dialogs().size(), 3u);
+    EXPECT_EQ(ReadFile(path), SAVED);
+
+    // A new name is not asked about.
+    m_boxes.Clear();
+    AnswerSave(m_dir.Path(), "nowy");
+    ClickSave();
+    EXPECT_EQ(m_boxes.Dialogs().size(), 2u);
+    EXPECT_EQ(ReadFile(m_dir.File("nowy.txt")), SAVED);
+}
+
+TEST_F(MeasureFile, AfterTheWrapTheSaveHoldsTheLast65535RecordsNewestLast)
+{
+    std::string records;
+    for (int n = 0; n < 65600; ++n)
+    {
+        records += "N:" + std::to_string(n) + " Time:10:00:00 T1=1C T2=2C T3=3C T4=4C T5=5C T6=6C T7=7C T8=8C\r\n";
+        if (records.size() > 900 || n == 65599)
+            records.erase(0, static_cast<std::size_t>(StoreMeasurementRecords(records.data(),
+                                                                             static_cast<int>(records.size()))));
+    }
+    ASSERT_EQ(measurementCount, 65600 - MEASUREMENT_ROWS_MAX);
+    AnswerSave(m_dir.Path(), "pelny.txt");
+    ClickSave();
+    const std::string text = ReadFile(m_dir.File("pelny.txt"));
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), MEASUREMENT_ROWS_MAX);
+    EXPECT_EQ(text.substr(0, 6), "N:65;T");
+    EXPECT_NE(text.rfind("\r\nN:65599;Time:10:00:00;"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 8), "T8=8C;\r\n");
+    long previous = 64;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+    {
+        const long n = std::atol(text.c_str() + at + 2);
+        ASSERT_EQ(n, previous + 1) << "at byte " << at;
+        previous = n;
+    }
+
+    // A clear forgets the wrap: nothing is stored any more.
+    ClearMeasurementTable(measurementGrid->GetNumberRows());
+    m_boxes.Clear();
+    ClickSave();
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
+    EXPECT_EQ(m_boxes.Dialogs()[0].message, "Brak danych do zapisu");
+}
+
+/// The logger streams; a save keeps its dialogs open meanwhile. Every record, those
+/// that arrived meanwhile included, must land in the table in order.
 class MeasureStream : public FrameTest
 {
 protected:
     bool DelayFrame() const override { return true; }
+
+    /// Connects to a simulated logger streaming every periodSeconds and waits for
+    /// the first ten records.
+    void Connect(const char* periodSeconds)
+    {
+        // The first record waits, so that nothing stands in front of the probe's "OK".
+        m_logger = std::make_unique<SimulatorProcess>(
+            m_dir.Path(), 1, std::vector<std::string>{"--period", periodSeconds, "--first-record", "3"});
+        std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
+        MakeFrame();
+        wxCommandEvent connect(wxEVT_TOOL, 1000);
+        m_frame->OnConnectTool(connect);
+        ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << m_logger->Transcript();
+
+        // The probe left the logger in command mode: send it back to streaming.
+        std::memcpy(txBuffer, "ATO\r", 4);
+        linkState = LINK_SERVICE;
+        ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 4));
+        ASSERT_TRUE(PumpUntil([] { return std::strstr(serviceLine, "OK") != nullptr; }, 3000ms));
+        linkState = LINK_ONLINE;
+        ASSERT_TRUE(PumpUntil([] { return measurementCount >= 10; }, 5000ms));
+    }
+
+    /// Saves with the folder chooser and the file dialog open for the given times.
+    std::string Save(const char* name, std::chrono::milliseconds dirOpen, std::chrono::milliseconds fileOpen)
+    {
+        m_boxes.Push({wxID_OK, {}, {}, dirOpen, {}});
+        m_boxes.Push({wxID_OK, wxString(m_dir.Path()), name, fileOpen, {}});
+        wxCommandEvent save(wxEVT_TOOL, 1003);
+        m_frame->OnSaveTool(save);
+        return ReadFile(m_dir.File(name));
+    }
+
+    /// The logger's record numbers of a saved file, line by line. The first record may
+    /// have lost its head to the end of the connection's conversation: a first line
+    /// without "N:" is left out.
+    static std::vector<long> Numbers(const std::string& text)
+    {
+        std::vector<long> numbers;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+        {
+            if (at > 0 || text.compare(0, 2, "N:") == 0)
+                numbers.push_back(std::atol(text.c_str() + at + 2));
+            if (text.find('\n', at) == std::string::npos)
+                break;
+        }
+        return numbers;
+    }
+
+    std::unique_ptr<SimulatorProcess> m_logger;
 };
 
 TEST_F(MeasureStream, SaveWhileStreamingLosesNoRecord)
 {
-    // The first record waits, so that nothing stands in front of the probe's "OK".
-    SimulatorProcess logger(m_dir.Path(), 1, {"--period", "0.05", "--first-record", "3"});
-    std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
-    MakeFrame();
-    wxCommandEvent connect(wxEVT_TOOL, 1000);
-    m_frame->OnConnectTool(connect);
-    ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << logger.Transcript();
-
-    // The probe left the logger in command mode: send it back to streaming.
-    std::memcpy(txBuffer, "ATO\r", 4);
-    linkState = LINK_SERVICE;
-    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 4));
-    ASSERT_TRUE(PumpUntil([] { return std::strstr(serviceLine, "OK") != nullptr; }, 3000ms));
-    linkState = LINK_ONLINE;
-    ASSERT_TRUE(PumpUntil([] { return measurementCount >= 10; }, 5000ms));
-
-    m_boxes.Push({wxID_OK, {}, {}, 1000ms});
-    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "zapis.txt", {}});
-    wxCommandEvent save(wxEVT_TOOL, 1003);
-    m_frame->OnSaveTool(save);
-    const int savedRows = static_cast<int>(std::count(std::istreambuf_iterator<char>(
-                                                          *std::make_unique<std::ifstream>(m_dir.File("zapis.txt"))),
-                                                      std::istreambuf_iterator<char>(), '\n'));
-    EXPECT_GE(savedRows, 10);
+    Connect("0.05");
+    const std::string saved = Save("zapis.txt", 1000ms, 0ms);
+    EXPECT_GE(std::count(saved.begin(), saved.end(), '\n'), 10);
     EXPECT_TRUE(pollTimer->IsRunning());
 
     const int target = measurementCount + 30;
     ASSERT_TRUE(PumpUntil([&] { return measurementCount >= target; }, 10000ms));
-    // Rows carry the logger's own consecutive numbers: none missing, none twice.
+    // Rows carry the logger's own consecutive numbers: none missing, none twice. The
+    // first record may have lost its head to the end of the connection's conversation.
+    const int top = measurementGrid->GetCellValue(0, 0).empty() ? 1 : 0;
     long first = 0;
-    ASSERT_TRUE(measurementGrid->GetCellValue(0, 0).Mid(2).ToLong(&first));
-    for (int row = 1; row < measurementCount; ++row)
+    ASSERT_TRUE(measurementGrid->GetCellValue(top, 0).Mid(2).ToLong(&first))
+        << measurementGrid->GetCellValue(0, 0) << " / " << measurementGrid->GetCellValue(1, 0);
+    for (int row = top + 1; row < measurementCount; ++row)
     {
         long n = 0;
         ASSERT_TRUE(measurementGrid->GetCellValue(row, 0).Mid(2).ToLong(&n)) << row;
-        EXPECT_EQ(n, first + row) << "row " << row;
+        EXPECT_EQ(n, first + row - top) << "row " << row;
         EXPECT_TRUE(measurementGrid->GetCellValue(row, 9).EndsWith("C")) << row;
     }
+}
+
+TEST_F(MeasureStream, AConversationGetsItsReplyWhileTheSaveDialogIsOpen)
+{
+    Connect("0.05");
+    serviceLine[0] = 0;
+    std::memcpy(txBuffer, "+++", 3);
+    linkState = LINK_SERVICE;
+    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 3));
+    m_boxes.Push({wxID_CANCEL, {}, {}, 3000ms, {}}); // the folder chooser, open far longer than the watchdog waits
+    wxCommandEvent save(wxEVT_TOOL, 1003);
+    m_frame->OnSaveTool(save);
+
+    ASSERT_EQ(m_boxes.Dialogs().size(), 1u) << "no \"no response\" box";
+    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_TRUE(portOpen.load());
+    EXPECT_NE(serviceLine[0], 0) << "the reply line was taken while the dialog was open";
+    EXPECT_FALSE(replyTimer->IsRunning());
+}
+
+TEST_F(MeasureStream, DialogsLeftOpenHalfAMinuteWhileTheLineIsFullLoseNothing)
+{
+    // 115200 bit/s carries about 100 records a second.
+    Connect("0.01");
+    const int before = measurementCount;
+    const std::string first = Save("pierwszy.txt", 15000ms, 15000ms);
+    const std::vector<long> firstNumbers = Numbers(first);
+    ASSERT_GE(firstNumbers.size() + 1, static_cast<std::size_t>(before)) << "the text is taken at the click";
+    EXPECT_LT(firstNumbers.size(), static_cast<std::size_t>(before) + 50);
+    // The stream went on while the dialogs were open.
+    EXPECT_GT(measurementCount, before + 1000);
+
+    const std::string second = Save("drugi.txt", 0ms, 0ms);
+    const std::vector<long> numbers = Numbers(second);
+    ASSERT_GT(numbers.size(), firstNumbers.size() + 1000);
+    EXPECT_EQ(second.compare(0, first.size(), first), 0) << "the first save is the start of the second";
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "line " << i << ": every record once, in order";
 }
 } // namespace

@@ -3,6 +3,7 @@
 // Purpose:     Saving the measurement grid as text and loading it back
 /////////////////////////////////////////////////////////////////////////////
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -126,7 +127,9 @@ TEST_F(MeasurementFileTest, LoadGrowsTheGridAndMovesTheGaugeOnlyOnChange)
 
     std::vector<int> expected;
     int value = 0;
-    for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1))
+    // Progress is reported after every field: after each ";" and each line end.
+    for (std::size_t at = text.find_first_of(";\r\n"); at != std::string::npos;
+         at = text.find_first_of(";\r\n", at + 1))
     {
         const int next = static_cast<int>(100 * (at + 1) / text.size());
         if (next != value)
@@ -150,31 +153,126 @@ TEST_F(MeasurementFileTest, UnreadableFilesLeaveTheTableAlone)
 {
     const std::string empty = WriteText("empty.txt", "");
     {
+        // wx's own English log box never reaches the user: both failures are the
+        // program's Polish box.
         LogCapture log;
         ReadMeasurementFile(m_dir + "/missing.txt");
-        EXPECT_NE(log.text.find("can't open file"), std::string::npos) << log.text;
-        EXPECT_TRUE(shownBoxes.empty());
+        EXPECT_EQ(shownBoxes.size(), 1u);
 
         ReadMeasurementFile(empty);
-        EXPECT_TRUE(shownBoxes.empty());
+        EXPECT_EQ(shownBoxes.size(), 1u);
         EXPECT_TRUE(m_gauge->values.empty());
 
         ReadMeasurementFile(m_dir); // opens, but cannot be read
+        EXPECT_EQ(log.text, "");
     }
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].text, wxString::FromUTF8("Błąd otwarcia pliku"));
-    EXPECT_EQ(shownBoxes[0].caption, wxString::FromUTF8("BŁĄD"));
-    EXPECT_EQ(shownBoxes[0].style, wxOK | wxICON_ERROR);
+    ASSERT_EQ(shownBoxes.size(), 2u);
+    for (const auto& box : shownBoxes)
+    {
+        EXPECT_EQ(box.text, wxString::FromUTF8("Błąd otwarcia pliku"));
+        EXPECT_EQ(box.caption, wxString::FromUTF8("BŁĄD"));
+        EXPECT_EQ(box.style, wxOK | wxICON_ERROR);
+    }
     EXPECT_EQ(measurementCount, 0);
     EXPECT_EQ(m_grid->GetNumberRows(), MEASUREMENT_GRID_ROWS);
     EXPECT_TRUE(Table().IsEmptyCell(0, 0));
     EXPECT_EQ(m_chart->refreshes, 0);
 }
 
-TEST_F(MeasurementFileTest, LongFieldsAreCutToACellWithoutTrailingBlanks)
+TEST_F(MeasurementFileTest, FileFieldsAreStoredWholeStreamFieldsAreCut)
 {
     ReadMeasurementFile(WriteText("long.txt", "N:2024-03-15       x;Time:2024-03-15 12:34:56;T8=1C;\r\n"));
-    EXPECT_EQ(Cell(0, 0), "N:2024-03-15");
-    EXPECT_EQ(Cell(0, 1), "Time:2024-03-15 12:");
+    EXPECT_EQ(Cell(0, 0), "N:2024-03-15       x");
+    EXPECT_EQ(Cell(0, 1), "Time:2024-03-15 12:34:56");
     EXPECT_EQ(measurementCount, 1);
+
+    Store("N:2 Time:2024-03-15 12:34:56 T1=1C T2=2C T3=3C T4=4C T5=5C T6=6C T7=7C T8=8C");
+    EXPECT_EQ(measurementCount, 2);
+    EXPECT_EQ(Cell(1, 1), "Time:2024-03-15 12:");
+}
+
+namespace
+{
+
+/// A file as read, and the file a save of the loaded table writes.
+struct FileCase
+{
+    const char* name;
+    std::string file;
+    std::string saved; // empty: the file itself, byte for byte
+    int rows;
+};
+
+const std::string FULL = "N:12;Time:16:18:45;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n";
+
+const FileCase fileCases[] = {
+    {"AsWritten", FULL + FULL, "", 2},
+    {"LongTimeField",
+     "N:1;Time:2026-12-16 16:18:45.250 CET;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n" + FULL, "", 2},
+    {"LongFieldsEverywhere",
+     "N:" + std::string(70, '9') + ";;T1=" + std::string(40, '1') + ";;;;;;;T8=" + std::string(500, '8') + "C;\r\n",
+     "", 1},
+    {"EmptyCells", "N:1;;;;;;;;;T8=brak;\r\n", "", 1},
+    {"LineWithoutTheTenthSemicolon",
+     "N:1;Time:1;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C\r\nN:2;Time:2;T8=9C\r\n",
+     "N:1;Time:1;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\nN:2;Time:2;;;;;;;;T8=9C;\r\n", 2},
+    {"T8BrakThenRecord", "N:1;T8=brak;\r\n" + FULL, "N:1;;;;;;;;;T8=brak;\r\n" + FULL, 2},
+    {"CrOnlyLines", "N:1;Time:1;T8=1C;\rN:2;Time:2\rN:3;T8=3C;\r",
+     "N:1;Time:1;;;;;;;;T8=1C;\r\nN:2;Time:2;;;;;;;;;\r\nN:3;;;;;;;;;T8=3C;\r\n", 3},
+    {"LfOnlyLines", "N:1;T8=1C;\nN:2;T1=5C\n\nN:3;T8=3C;\n",
+     "N:1;;;;;;;;;T8=1C;\r\nN:2;;T1=5C;;;;;;;;\r\nN:3;;;;;;;;;T8=3C;\r\n", 3},
+};
+
+class FileCaseTest : public MeasurementFileTest, public testing::WithParamInterface<FileCase>
+{
+};
+
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+} // namespace
+
+TEST_P(FileCaseTest, LoadThenSaveGivesTheFileBack)
+{
+    const FileCase& c = GetParam();
+    ReadMeasurementFile(WriteText("case.txt", c.file));
+    EXPECT_EQ(measurementCount, c.rows);
+    EXPECT_EQ(MeasurementFileText(), c.saved.empty() ? c.file : c.saved);
+    EXPECT_TRUE(shownBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileCaseTest, testing::ValuesIn(fileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+TEST_F(MeasurementFileTest, AfterAWrapTheSaveHoldsEveryStoredRowOldestFirst)
+{
+    // A loaded file of 25 rows, then the stream: it wraps below them at row 65534.
+    std::string file;
+    for (int n = 0; n < 25; ++n)
+        file += Line(RecordFields(n));
+    ReadMeasurementFile(WriteText("start.txt", file));
+    ASSERT_EQ(measurementCount, 25);
+    measurementCount = MEASUREMENT_ROWS_MAX - 2;
+    Store(RecordText(100) + RecordText(101) + RecordText(102));
+    ASSERT_EQ(measurementCount, 1);
+    ASSERT_TRUE(measurementTableWrapped);
+
+    const StoredRowSpans spans = StoredRowsInOrder();
+    EXPECT_EQ(spans.firstBegin, 1);
+    EXPECT_EQ(spans.firstEnd, MEASUREMENT_ROWS_MAX);
+    EXPECT_EQ(spans.secondBegin, 0);
+    EXPECT_EQ(spans.secondEnd, 1);
+    const std::string text = MeasurementFileText();
+    EXPECT_EQ(text.substr(0, Line(RecordFields(1)).size()), Line(RecordFields(1)));
+    const std::string tail = Line(RecordFields(100)) + Line(RecordFields(101)) + Line(RecordFields(102));
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << "the newest rows come last";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), MEASUREMENT_ROWS_MAX);
+
+    ClearMeasurementTable(m_grid->GetNumberRows());
+    EXPECT_FALSE(measurementTableWrapped);
+    EXPECT_EQ(StoredRowsInOrder().Count(), 0);
+    EXPECT_EQ(MeasurementFileText(), "");
 }

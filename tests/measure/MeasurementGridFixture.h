@@ -76,6 +76,7 @@ protected:
 
         measurementGrid = m_grid;
         measurementCount = 0;
+        measurementTableWrapped = false;
         progressGauge = m_gauge;
         notebook = m_notebook;
         chartPanel = m_chart;

@@ -78,6 +78,13 @@ const StreamCase streamCases[] = {
     {"NulDropsBlockedText", {"N:2024-03-15 Time:12:3\0"s + R2}, {1}, {C2}, "\r\n"},
     {"NulAfterRecord", {R1 + "\0T7=1"s, " T8=5C"}, {1, 1}, {C1}, "T7=1 T8=5C"},
     {"NulAtTickBoundary", {"N:2024-03-15 Time:12:3\0"s, R2}, {0, 1}, {C2}, "\r\n"},
+    // A "T8=" field without its "C" ends at the line end: the next record is kept.
+    {"T8WithoutUnitThenRecord", {Replaced(R1, "T8=18.2C", "T8=brak") + R2}, {2},
+     {[] { Cells c = C1; c[9] = "T8=brak"; return c; }(), C2}, "\r\n"},
+    {"T8WithoutUnitLfOnly", {Replaced(Replaced(R1, "T8=18.2C", "T8=---.--"), "\r\n", "\n") + R2}, {2},
+     {[] { Cells c = C1; c[9] = "T8=---.--"; return c; }(), C2}, "\r\n"},
+    {"T8WithoutUnitAwaitsItsLineEnd", {R1.substr(0, R1.find("T8=")) + "T8=b", "rak\r"}, {0, 1},
+     {[] { Cells c = C1; c[9] = "T8=brak"; return c; }()}, ""},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* out)

@@ -136,7 +136,44 @@ TEST_F(MeasurementGridTest, EveryByteSurvivesTheTripThroughTheGrid)
     m_grid->SetCellValue(2, 0, wxString::FromUTF8("T1=20,5°C €"));
     EXPECT_EQ(Cell(2, 0), "T1=20,5\xB0" "C ?");
     m_grid->SetCellValue(2, 1, "Time:2024-03-15 12:34:56");
-    EXPECT_EQ(Cell(2, 1), "Time:2024-03-15 12:");
+    EXPECT_EQ(Cell(2, 1), "Time:2024-03-15 12:34:56");
+}
+
+TEST_F(MeasurementGridTest, LongTextsLiveOutOfLineAndMoveWithTheirRows)
+{
+    const std::string longA(FIELD_TEXT_MAX + 1, 'a');
+    const std::string longB(300, 'b');
+    const std::string exact(FIELD_TEXT_MAX, 'e');
+    auto set = [this](int row, int col, const std::string& text) {
+        Table().SetCellBytes(row, col, text.data(), text.size());
+    };
+
+    // Each step overwrites a cell; a long text replaces a short one and back.
+    const std::string steps[] = {longA, "short", longB, longA, exact, "", longB};
+    for (const std::string& text : steps)
+    {
+        set(0, 3, text);
+        EXPECT_EQ(Cell(0, 3), text);
+        EXPECT_EQ(Table().IsEmptyCell(0, 3), text.empty());
+    }
+
+    // Rows move with their out-of-line texts; deleted rows give theirs back.
+    set(1, 0, longA);
+    set(2, 9, std::string(40, 'c'));
+    ASSERT_TRUE(m_grid->InsertRows(0, 2));
+    EXPECT_EQ(Cell(2, 3), longB);
+    EXPECT_EQ(Cell(3, 0), longA);
+    ASSERT_TRUE(m_grid->DeleteRows(0, 3));
+    EXPECT_EQ(Cell(0, 0), longA);
+    EXPECT_EQ(Cell(1, 9), std::string(40, 'c'));
+    set(5, 5, std::string(25, 'd')); // reuses a freed slot
+    EXPECT_EQ(Cell(0, 0), longA);
+    EXPECT_EQ(Cell(5, 5), std::string(25, 'd'));
+
+    m_grid->ClearGrid();
+    EXPECT_TRUE(Table().IsEmptyCell(0, 0));
+    set(0, 0, longB);
+    EXPECT_EQ(Cell(0, 0), longB);
 }
 
 TEST_F(MeasurementGridTest, LabelsAreTheGridDefaultsUntilSet)

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -79,14 +80,24 @@ const ReadCase readCases[] = {
     {"LfOnly", "N:1;Time:12:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\n" + LINE,
      Concat(LineFields(0), LineFields(1)), 2},
     {"BlanksAroundFields",
-     " N:1 ;\tTime:12:00:00\t;\v T1=1C;T2=2C\f; T3=3C;T4=4C ; T5=5C;T6=6C;T7=7C;\r\n T8=8C ;\r\n",
+     " N:1 ;\tTime:12:00:00\t;\v T1=1C;T2=2C\f; T3=3C;T4=4C ; T5=5C;T6=6C;T7=7C;\t T8=8C ;\r\n",
      LineFields(0), 1},
     {"OutOfOrder", "T3=3C;N:1;T8=8C;", {{0, 4, "T3=3C"}, {0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"UnknownAndEmptyFieldsDropped", "N:1;;  ;garbage;T9=4;T8=8C;", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"ColumnOfTheFirstKeyInTableOrder", "T3=5 N:7;x T2=y;T8=8C;",
      {{0, 0, "T3=5 N:7"}, {0, 3, "x T2=y"}, {0, 9, "T8=8C"}}, 1},
-    {"LineWithoutT8ContinuesItsRow", "N:1;T1=1C;\r\nN:2;T8=8C;\r\n",
-     {{0, 0, "N:1"}, {0, 2, "T1=1C"}, {0, 0, "N:2"}, {0, 9, "T8=8C"}}, 1},
+    {"LineWithoutT8EndsItsRow", "N:1;T1=1C;\r\nN:2;T8=8C;\r\n",
+     {{0, 0, "N:1"}, {0, 2, "T1=1C"}, {1, 0, "N:2"}, {1, 9, "T8=8C"}}, 2},
+    {"LineWithoutTheTenthSemicolon", "N:1;T7=7C;T8=8C\r\nN:2;T7=7D;T8=8D\r\n",
+     {{0, 0, "N:1"}, {0, 8, "T7=7C"}, {0, 9, "T8=8C"}, {1, 0, "N:2"}, {1, 8, "T7=7D"}, {1, 9, "T8=8D"}}, 2},
+    {"CrOnlyAndLfOnlyLines", "N:1;T8=brak\rN:2;Time:9\nN:3;T8=8C;\n\r\n\r\nT1=5;",
+     {{0, 0, "N:1"}, {0, 9, "T8=brak"}, {1, 0, "N:2"}, {1, 1, "Time:9"}, {2, 0, "N:3"}, {2, 9, "T8=8C"},
+      {3, 2, "T1=5"}},
+     3},
+    {"LineOfUnknownFieldsIsNoRow", "garbage;\r\n;;\r\nN:1;T8=8C;\r\n", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
+    {"LongFieldsAsTheyStand", "N:1;Time:2026-12-16 16:18:45.123456 CET;T8=" + std::string(300, '7') + "C;\r\n",
+     {{0, 0, "N:1"}, {0, 1, "Time:2026-12-16 16:18:45.123456 CET"}, {0, 9, "T8=" + std::string(300, '7') + "C"}},
+     1},
     {"TextAfterLastSemicolonIgnored", "N:1;T8=8C;N:2 T1=9", {{0, 0, "N:1"}, {0, 9, "T8=8C"}}, 1},
     {"NulEndsTheText", "N:1;\0T8=8C;"s, {{0, 0, "N:1"}}, 0},
     {"Empty", "", {}, 0},
@@ -117,7 +128,8 @@ TEST_P(ReadCaseTest, ReportsEachFieldWithItsRowAndColumn)
     EXPECT_EQ(fields, c.fields);
     EXPECT_EQ(rows, c.rows);
     for (std::size_t i = 0; i < progress.size(); ++i)
-        EXPECT_EQ(c.text[progress[i] - 1], ';') << "progress stands just after a field";
+        EXPECT_NE(std::string_view(";\r\n").find(c.text[progress[i] - 1]), std::string_view::npos)
+            << "progress stands just after a field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadCaseTest, testing::ValuesIn(readCases),
@@ -138,6 +150,7 @@ protected:
         char dir[] = "/tmp/measure-write-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;
+        ::chmod(m_dir.c_str(), 0755); // an ordinary user may look in
         m_target = m_dir + "/TRM4810_pomiary.txt";
         std::ofstream(m_target, std::ios::binary) << "old";
         ::chmod(m_target.c_str(), 0640);
@@ -166,6 +179,25 @@ protected:
         std::ostringstream out;
         out << std::ifstream(path, std::ios::binary).rdbuf();
         return out.str();
+    }
+
+    /// Runs write as an ordinary user: as root, in a child that drops to "nobody",
+    /// since root writes into any folder.
+    static bool AsOrdinaryUser(const std::function<bool()>& write)
+    {
+        if (::geteuid() != 0)
+            return write();
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::_exit(write() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     std::string m_dir;
@@ -222,13 +254,52 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
 
     EXPECT_FALSE(WriteFileReplacing(m_dir + "/missing/file.txt", text));
 
-    // No permission; root writes anyway, so only an ordinary user can see this one.
-    if (::geteuid() != 0)
-    {
-        ASSERT_EQ(::chmod(m_dir.c_str(), 0500), 0);
-        EXPECT_FALSE(WriteFileReplacing(m_target, text));
-        ::chmod(m_dir.c_str(), 0700);
-        EXPECT_EQ(Content(m_target), "old");
-        EXPECT_EQ(Entries(), before);
-    }
+    // A file the user may not write, in a folder that takes no new file.
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(m_target.c_str(), 0444), 0);
+    EXPECT_FALSE(AsOrdinaryUser([&] { return WriteFileReplacing(m_target, text); }));
+    ::chmod(m_dir.c_str(), 0700);
+    EXPECT_EQ(Content(m_target), "old");
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(SafeWriteTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)
+{
+    const std::string text = LINE + LINE;
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(m_target.c_str(), 0666), 0);
+    const std::set<std::string> before = Entries();
+    EXPECT_TRUE(AsOrdinaryUser([&] { return WriteFileReplacing(m_target, text); }));
+    EXPECT_FALSE(AsOrdinaryUser([&] { return WriteFileReplacing(m_dir + "/new.txt", text); }));
+    ::chmod(m_dir.c_str(), 0700);
+    EXPECT_EQ(Content(m_target), text);
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(SafeWriteTest, ASymlinkStaysAndItsTargetIsReplaced)
+{
+    const std::string link = m_dir + "/link.txt";
+    ASSERT_EQ(::symlink("TRM4810_pomiary.txt", link.c_str()), 0);
+    ASSERT_TRUE(WriteFileReplacing(link, "new"));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Content(m_target), "new");
+    ASSERT_EQ(::stat(m_target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link to a file not yet there creates that file, through a chain of links too.
+    const std::string chain = m_dir + "/chain.txt";
+    ASSERT_EQ(::symlink((m_dir + "/fresh-link.txt").c_str(), chain.c_str()), 0);
+    ASSERT_EQ(::symlink("fresh.txt", (m_dir + "/fresh-link.txt").c_str()), 0);
+    ASSERT_TRUE(WriteFileReplacing(chain, "fresh"));
+    EXPECT_EQ(Content(m_dir + "/fresh.txt"), "fresh");
+    ASSERT_EQ(::lstat(chain.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A link into a missing folder fails and leaves everything as it was.
+    ASSERT_EQ(::symlink("missing/none.txt", (m_dir + "/dangling.txt").c_str()), 0);
+    const std::set<std::string> before = Entries();
+    EXPECT_FALSE(WriteFileReplacing(m_dir + "/dangling.txt", "x"));
+    EXPECT_EQ(Entries(), before);
 }

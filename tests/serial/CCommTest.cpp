@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -494,6 +495,99 @@ TEST_F(CCommTest, WriteWaitsForStoppedOutputButNotForever)
     EXPECT_GE(watch.ElapsedMs(), 2000);
     EXPECT_LT(watch.ElapsedMs(), 10000);
     tcflow(portHandle, TCOON);
+}
+
+// The receive thread's write: a stop ends a stall at once, any other wake-up does not.
+TEST_F(CCommTest, ThreadWriteEndsOnCancelOnly)
+{
+    const std::string block(200, 'c');
+    const auto* data = reinterpret_cast<const uint8_t*>(block.data());
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    std::atomic<bool> cancel{false};
+    const auto signal = [wake] {
+        const uint64_t one = 1;
+        (void)!write(wake, &one, sizeof one);
+    };
+    ASSERT_TRUE(Open());
+
+    // A wake-up without cancel is taken off the descriptor; the write still delivers.
+    ASSERT_EQ(tcflow(portHandle, TCOOFF), 0);
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        signal();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tcflow(portHandle, TCOON);
+    });
+    EXPECT_TRUE(comm.WriteBuffer(data, uint16_t(block.size()), wake, cancel));
+    other.join();
+    comm.WriteByte('.');
+    EXPECT_EQ(PeerReadUntil(master, '.'), block + ".");
+    uint64_t count = 0;
+    EXPECT_LT(read(wake, &count, sizeof count), 0) << "the wake-up was left on the descriptor";
+
+    // A stop ends the stalled write well before the write's own limit of seconds.
+    ASSERT_EQ(tcflow(portHandle, TCOOFF), 0);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+        signal();
+    });
+    const Stopwatch watch;
+    EXPECT_FALSE(comm.WriteBuffer(data, uint16_t(block.size()), wake, cancel));
+    EXPECT_LT(watch.ElapsedMs(), 100 + LATE_MS);
+    stopper.join();
+    tcflow(portHandle, TCOON);
+    close(wake);
+}
+
+TEST_F(CCommTest, WaitEventsSeesInputWakeUpsAndTime)
+{
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    ASSERT_TRUE(Open());
+
+    Stopwatch watch;
+    EXPECT_EQ(comm.WaitEvents(wake, true, 150), 0u);
+    EXPECT_GE(watch.ElapsedMs(), 140);
+
+    const uint64_t one = 1;
+    ASSERT_EQ(write(wake, &one, sizeof one), ssize_t(sizeof one));
+    EXPECT_EQ(comm.WaitEvents(wake, true, -1), WAKE_SIGNALLED);
+    uint64_t count = 0;
+    ASSERT_EQ(read(wake, &count, sizeof count), ssize_t(sizeof count));
+
+    PeerWrite(master, "OK\r");
+    ASSERT_TRUE(WaitPortHolds(3));
+    EXPECT_EQ(comm.WaitEvents(wake, true, -1), PORT_INPUT);
+    // Left out of the wait, the port's input does not end it.
+    watch = Stopwatch();
+    EXPECT_EQ(comm.WaitEvents(wake, false, 100), 0u);
+    EXPECT_GE(watch.ElapsedMs(), 90);
+    close(wake);
+}
+
+TEST_F(CCommTest, FailedOpenTellsWhy)
+{
+    int error = -1;
+    EXPECT_TRUE(comm.OpenPort(COM, 9600, 8, 0, 0, FLOW_NONE, &error));
+    EXPECT_EQ(error, 0);
+    comm.ClosePort();
+
+    // Read-only even for root: the refusal a user outside the group dialout meets.
+    ports.Link(21, "/proc/sys/kernel/version");
+    EXPECT_FALSE(comm.OpenPort(21, 9600, 8, 0, 0, FLOW_NONE, &error));
+    EXPECT_EQ(error, EACCES);
+
+    EXPECT_FALSE(comm.OpenPort(COM + 1, 9600, 8, 0, 0, FLOW_NONE, &error));
+    EXPECT_NE(error, 0);
+    EXPECT_NE(error, EACCES);
+
+    const int locker = open(ports.SlavePath(master).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(comm.OpenPort(COM, 9600, 8, 0, 0, FLOW_NONE, &error));
+    EXPECT_EQ(error, EWOULDBLOCK);
+    close(locker);
 }
 
 // ----------------------------------------------------------------------------

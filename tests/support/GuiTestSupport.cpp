@@ -6,6 +6,8 @@
 #include "tests/support/GuiTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,11 +16,14 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
+#include "service/TrybSerwisowy.h"
 
 // ----------------------------------------------------------------------------
 // ModalRecorder
@@ -57,11 +62,15 @@ int ModalRecorder::Enter(wxDialog* dialog)
         rec.message = file->GetMessage();
         if (!queued)
             answer.id = wxID_CANCEL;
-        if (answer.id == wxID_OK)
+        if (answer.id == wxID_OK && !answer.typedPath.empty())
+            TypePath(*file, answer.typedPath);
+        else if (answer.id == wxID_OK)
         {
             file->SetDirectory(answer.directory);
             file->SetFilename(answer.filename);
         }
+        rec.directory = file->GetDirectory();
+        rec.path = file->GetPath();
     }
     else if (auto* dir = dynamic_cast<wxDirDialog*>(dialog))
     {
@@ -78,8 +87,40 @@ int ModalRecorder::Enter(wxDialog* dialog)
     }
     m_dialogs.push_back(rec);
     if (answer.open.count() > 0)
-        wxMilliSleep(static_cast<unsigned long>(answer.open.count()));
+    {
+        // A real modal dialog runs its own event loop; so does this one while "open".
+        wxGUIEventLoop loop;
+        wxTimer close;
+        close.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        close.StartOnce(static_cast<int>(answer.open.count()));
+        loop.Run();
+    }
     return answer.id;
+}
+
+void ModalRecorder::TypePath(wxFileDialog& dialog, const wxString& path)
+{
+    // What the user does in the GTK chooser: types the path into the location box of a
+    // save dialog, or picks the file (from "Recent", "Search") in an open dialog. The
+    // test binary does not link GTK itself, hence the look-up.
+    using SetName = void (*)(void*, const char*);
+    using Select = int (*)(void*, const char*);
+    void* chooser = dialog.GetHandle();
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    if (dialog.HasFlag(wxFD_SAVE))
+    {
+        auto setName = reinterpret_cast<SetName>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
+        ASSERT_NE(setName, nullptr);
+        setName(chooser, utf8.data());
+    }
+    else
+    {
+        auto select = reinterpret_cast<Select>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_select_filename"));
+        ASSERT_NE(select, nullptr);
+        select(chooser, utf8.data());
+    }
+    // The chooser takes the path over asynchronously.
+    EXPECT_TRUE(PumpUntil([&dialog] { return !dialog.GetPath().empty(); }, std::chrono::milliseconds(3000)));
 }
 
 // ----------------------------------------------------------------------------
@@ -102,6 +143,46 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 void PumpFor(std::chrono::milliseconds duration)
 {
     PumpUntil([] { return false; }, duration);
+}
+
+// ----------------------------------------------------------------------------
+// program state
+// ----------------------------------------------------------------------------
+
+void ResetProgramState()
+{
+    // No receive thread of an earlier test may still touch the buffers reset here.
+    portOpen = false;
+    EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(3000)))
+        << "a receive thread outlived its test";
+    defaultSaveDir.clear();
+    savePath.clear();
+    startDir.clear();
+    portNumber = 0;
+    baudIndex = 0;
+    linkState = LINK_NONE;
+    searchPhase = SEARCH_FRESH;
+    std::memset(commandSequence, 0, sizeof commandSequence);
+    commandCursor = 0;
+    measurementCount = 0;
+    measurementTableWrapped = false;
+    sensorMask = 0;
+    savedCellColour = wxColour();
+    statusFlags = 0;
+
+    portOpen = false;
+    std::memset(rxRing, 0, sizeof rxRing);
+    rxRead = rxRing;
+    rxWrite.store(rxRing);
+    std::memset(txBuffer, 0, sizeof txBuffer);
+    txStart = txEnd = txBuffer;
+    txPending = false;
+    lineTerminator = '\r';
+    std::memset(serviceLine, 0, sizeof serviceLine);
+    std::memset(fileLine, 0, sizeof fileLine);
+    serviceReplyReady = false;
+    fileReplyReady = false;
+    lastRxWrite = rxRing;
 }
 
 // ----------------------------------------------------------------------------
@@ -130,6 +211,7 @@ ScratchDir::~ScratchDir()
 
 void FrameTest::SetUp()
 {
+    ResetProgramState();
     if (!DelayFrame())
         MakeFrame();
 }
@@ -144,8 +226,7 @@ void FrameTest::MakeFrame()
 void FrameTest::TearDown()
 {
     // Stop a receive thread that a test left running before the frame goes.
-    portOpen = false;
-    PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(ObslugaUART().StopReceiver()) << "the receive thread did not end";
     if (m_frame)
     {
         m_frame->Destroy();

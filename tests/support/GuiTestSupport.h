@@ -17,6 +17,7 @@
 
 class TRM4810Frame;
 class wxDialog;
+class wxFileDialog;
 
 /// One modal dialog that the program opened during a test.
 struct RecordedDialog
@@ -25,6 +26,8 @@ struct RecordedDialog
     wxString caption; ///< title of the box
     wxString message;
     long style = 0;
+    wxString directory; ///< file dialogs: GetDirectory() and GetPath() as answered
+    wxString path;
 };
 
 /// Answers every modal dialog of the program without showing it, records it, and so
@@ -40,15 +43,19 @@ public:
         int id = wxID_OK;
         wxString directory;
         wxString filename;
-        /// How long the dialog stays "open" before it returns.
+        /// How long the dialog stays "open" before it returns; events (timers, the
+        /// receive thread's hand-overs) are processed meanwhile, as in a real modal loop.
         std::chrono::milliseconds open{0};
+        /// For a file dialog: a whole path typed into its location box (save) or picked
+        /// from elsewhere (open), so that GetPath() differs from GetDirectory().
+        wxString typedPath;
     };
 
     ModalRecorder() { Register(); }
     ~ModalRecorder() override { Unregister(); }
 
     void Push(Answer answer) { m_answers.push_back(std::move(answer)); }
-    void PushId(int id) { m_answers.push_back(Answer{id, {}, {}, {}}); }
+    void PushId(int id) { m_answers.push_back(Answer{id, {}, {}, {}, {}}); }
 
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.
@@ -57,6 +64,7 @@ public:
 
 protected:
     int Enter(wxDialog* dialog) override;
+    static void TypePath(wxFileDialog& dialog, const wxString& path);
     void Exit(wxDialog*) override {}
 
 private:
@@ -68,6 +76,10 @@ private:
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 /// Pumps events for a while.
 void PumpFor(std::chrono::milliseconds duration);
+
+/// Puts every program-wide variable back to its value at program start, as a fresh
+/// process would have it.
+void ResetProgramState();
 
 /// A fresh temporary directory that is the working directory while the object lives.
 class ScratchDir

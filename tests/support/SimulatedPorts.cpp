@@ -137,6 +137,11 @@ void SilentPort::Watch()
     std::string pending;
     while (!m_stop)
     {
+        if (m_hold)
+        {
+            usleep(5000);
+            continue;
+        }
         pollfd p{m_master, POLLIN, 0};
         const int n = poll(&p, 1, 20);
         // While nobody has the port open the master reports a hang-up: just wait.

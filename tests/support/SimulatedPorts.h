@@ -48,6 +48,9 @@ public:
     std::vector<Probe> Probes() const;
     /// Sends bytes to the program (blocking until the pty took them all).
     void Write(const std::string& bytes);
+    /// While held, nothing that the program sends is read: its writes fill the pty and
+    /// stall, as with a peer that stops reading.
+    void HoldOutput(bool hold) { m_hold = hold; }
 
 private:
     void Watch();
@@ -56,6 +59,7 @@ private:
     bool m_answerProbes;
     int m_master = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hold{false};
     mutable std::mutex m_mutex;
     std::vector<Probe> m_probes;
     std::thread m_thread;
