@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -21,7 +22,9 @@
 #include "app/ZmienneStatyczne.h"
 #include "charts/Wykresy.h"
 #include "measure/MeasurementStream.h"
+#include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/SimulatedPorts.h"
 
 namespace
 {
@@ -261,6 +264,59 @@ TEST_F(ChartMark, ToolTipShowsTheRowUnderThePointer)
     move.SetPosition(wxPoint(10, y)); // left of the axis
     chartPanel->ProcessWindowEvent(move);
     EXPECT_TRUE(chartPanel->GetToolTipText().empty());
+}
+
+/// The logger streams over the simulated serial line while the chart page is shown.
+class ChartStream : public FrameTest
+{
+protected:
+    bool DelayFrame() const override { return true; }
+
+    void SetUp() override
+    {
+        measurementCount = 0;
+        measurementTableWrapped = false;
+        sensorMask = 0xFF;
+        FrameTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        sensorMask = 0;
+    }
+};
+
+TEST_F(ChartStream, RecordsFromTheLoggerAppearOnTheShownChart)
+{
+    // A record every 0.3 s; the first waits, so that nothing stands in front of the "OK".
+    SimulatorProcess logger(m_dir.Path(), 1, {"--period", "0.3", "--first-record", "3"});
+    std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
+    MakeFrame();
+    wxCommandEvent connect(wxEVT_TOOL, 1000);
+    m_frame->OnConnectTool(connect);
+    ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << logger.Transcript();
+    std::memcpy(txBuffer, "ATO\r", 4); // the probe left the logger in command mode
+    linkState = LINK_SERVICE;
+    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 4));
+    ASSERT_TRUE(PumpUntil([] { return std::strstr(serviceLine, "OK") != nullptr; }, 3000ms));
+    linkState = LINK_ONLINE;
+    ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 5000ms));
+
+    rowCount = -1;
+    notebook->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([] { return rowCount >= 0; }, 3000ms)) << "chart never painted";
+    // Each new record reaches the chart without any user action, within about a second
+    // (generous bounds for a loaded machine).
+    for (int i = 0; i < 3; ++i)
+    {
+        const int target = measurementCount + 1;
+        ASSERT_TRUE(PumpUntil([&] { return measurementCount >= target; }, 3000ms));
+        const auto stored = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PumpUntil([&] { return rowCount >= target; }, 5000ms)) << "record " << target << " not drawn";
+        EXPECT_LT(std::chrono::steady_clock::now() - stored, 2500ms);
+    }
+    EXPECT_NE(tMin, NO_VALUE);
 }
 
 } // namespace
