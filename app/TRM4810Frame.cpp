@@ -38,10 +38,12 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
     RefitPages();
+    chartPanel->Bind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
 }
 
 TRM4810Frame::~TRM4810Frame()
 {
+    chartPanel->Unbind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
     // The close has stopped the receive thread; make sure it has ended before the
     // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
@@ -279,6 +281,8 @@ void TRM4810Frame::OnNotebookLeftUp(wxMouseEvent& event)
 
 void TRM4810Frame::OnPageChanged(wxNotebookEvent& event)
 {
+    // New records show on the chart while its page is in front.
+    Wykresy().FollowChartPage();
     event.Skip();
 }
 
@@ -306,6 +310,14 @@ void TRM4810Frame::OnChartPaint(wxPaintEvent& event)
         wxPaintDC dc(chartPanel);
         Wykresy().DrawChart(dc);
     }
+    // The file load stops chartTimer; the next painting of the shown page starts it again.
+    Wykresy().FollowChartPage();
+    event.Skip();
+}
+
+void TRM4810Frame::OnChartMotion(wxMouseEvent& event)
+{
+    Wykresy().ShowChartToolTip(event.GetX(), event.GetY());
     event.Skip();
 }
 
@@ -317,8 +329,11 @@ void TRM4810Frame::OnChartSize(wxSizeEvent& event)
 
 void TRM4810Frame::ToggleSensor(wxCommandEvent& event, int sensor)
 {
-    sensorMask ^= 1u << (sensor - 1);
-    chartPanel->Refresh(true);
+    if (event.GetId() == ID_TOOL_SENSOR1 + sensor - 1)
+    {
+        sensorMask ^= 1u << (sensor - 1);
+        chartPanel->Refresh(true);
+    }
     event.Skip();
 }
 
@@ -412,9 +427,6 @@ void TRM4810Frame::OnPollTick(wxTimerEvent& /*event*/)
 
 void TRM4810Frame::OnChartTick(wxTimerEvent& /*event*/)
 {
-    {
-        wxClientDC dc(chartPanel);
-        Wykresy().DrawChart(dc);
-    }
-    chartTimer->StartOnce(5000);
+    // A repaint request, not a client DC: the paint handler draws, GTK composes.
+    Wykresy().RefreshChartIfChanged();
 }

@@ -61,6 +61,8 @@ public:
     void OnReplyTick(wxTimerEvent& event);
     void OnPollTick(wxTimerEvent& event);
     void OnChartTick(wxTimerEvent& event);
+    /// Tooltip with the chart row under the pointer.
+    void OnChartMotion(wxMouseEvent& event);
 
 private:
     void PublishControls();

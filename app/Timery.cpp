@@ -42,5 +42,5 @@ void Timery::StopPollTimer()
     EndPollRest();
     StopTimer(pollTimer);
 }
-void Timery::StartChartTimer() { StartTimer(chartTimer, 5000, false); }
+void Timery::StartChartTimer(int ms) { StartTimer(chartTimer, ms, false); }
 void Timery::StopChartTimer() { StopTimer(chartTimer); }

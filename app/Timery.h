@@ -16,6 +16,7 @@ public:
     /// Also puts the receive ring back to empty, so the poll begins on a clean ring.
     void StartPollTimer(int ms);
     void StopPollTimer();
-    void StartChartTimer();
+    /// Repeating; 5000 ms unless told otherwise.
+    void StartChartTimer(int ms = 5000);
     void StopChartTimer();
 };

@@ -10,10 +10,43 @@
 
 #include <wx/strconv.h>
 
-MeasurementTable::MeasurementTable(int rows)
-    : m_rows(static_cast<std::size_t>(std::max(rows, 0)), Row{})
+namespace
 {
+
+/// Handed out for changes to one cell's attribute: when the last reference goes, its
+/// background colour becomes the cell's mark.
+class MarkEditAttr : public wxGridCellAttr
+{
+public:
+    MarkEditAttr(MeasurementTable* table, int row, int col, bool marked) : m_table(table), m_row(row), m_col(col)
+    {
+        if (marked)
+            SetBackgroundColour(*wxRED);
+    }
+
+protected:
+    ~MarkEditAttr() override
+    {
+        m_table->SetMarked(m_row, m_col, HasBackgroundColour() && GetBackgroundColour() == *wxRED);
+    }
+
+private:
+    MeasurementTable* m_table;
+    int m_row;
+    int m_col;
+};
+
+} // namespace
+
+MeasurementTable::MeasurementTable(int rows)
+    : m_rows(static_cast<std::size_t>(std::max(rows, 0)), Row{}),
+      m_marks(m_rows.size(), 0),
+      m_markAttr(new wxGridCellAttr)
+{
+    m_markAttr->SetBackgroundColour(*wxRED);
 }
+
+MeasurementTable::~MeasurementTable() = default;
 
 int MeasurementTable::GetNumberRows()
 {
@@ -126,6 +159,60 @@ std::string_view MeasurementTable::GetCellBytes(int row, int col) const
 }
 
 // ----------------------------------------------------------------------------
+// marks
+// ----------------------------------------------------------------------------
+
+void MeasurementTable::SetMarked(int row, int col, bool marked)
+{
+    wxCHECK_RET(IsInside(row, col), "measurement cell out of range");
+    const uint16_t bit = static_cast<uint16_t>(1u << col);
+    const uint16_t old = m_marks[row];
+    m_marks[row] = marked ? static_cast<uint16_t>(old | bit) : static_cast<uint16_t>(old & ~bit);
+    // The grid caches the attribute it last looked up; that one may now be wrong.
+    if (m_marks[row] != old && GetView())
+        GetView()->RefreshAttr(row, col);
+}
+
+wxGridCellAttr* MeasurementTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind)
+{
+    if (!IsInside(row, col))
+        return wxGridTableBase::GetAttr(row, col, kind);
+    const bool marked = IsMarked(row, col);
+    switch (kind)
+    {
+    case wxGridCellAttr::Cell:
+        return new MarkEditAttr(this, row, col, marked);
+    case wxGridCellAttr::Any:
+    {
+        wxGridCellAttr* attr = wxGridTableBase::GetAttr(row, col, kind);
+        if (!marked)
+            return attr;
+        if (!attr)
+        {
+            m_markAttr->IncRef();
+            return m_markAttr.get();
+        }
+        // A row or column attribute as well (the program sets none): red over it.
+        wxGridCellAttr* merged = attr->Clone();
+        attr->DecRef();
+        merged->SetBackgroundColour(*wxRED);
+        return merged;
+    }
+    default:
+        return wxGridTableBase::GetAttr(row, col, kind);
+    }
+}
+
+void MeasurementTable::SetAttr(wxGridCellAttr* attr, int row, int col)
+{
+    const bool marked = attr && attr->HasBackgroundColour() && attr->GetBackgroundColour() == *wxRED;
+    if (attr)
+        attr->DecRef();
+    if (IsInside(row, col))
+        SetMarked(row, col, marked);
+}
+
+// ----------------------------------------------------------------------------
 // rows; the messages are the ones wxGridStringTable sends
 // ----------------------------------------------------------------------------
 
@@ -151,6 +238,7 @@ bool MeasurementTable::InsertRows(size_t pos, size_t numRows)
     if (pos >= m_rows.size())
         return AppendRows(numRows);
     m_rows.insert(m_rows.begin() + pos, numRows, Row{});
+    m_marks.insert(m_marks.begin() + pos, numRows, 0);
     Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos), static_cast<int>(numRows));
     return true;
 }
@@ -158,6 +246,7 @@ bool MeasurementTable::InsertRows(size_t pos, size_t numRows)
 bool MeasurementTable::AppendRows(size_t numRows)
 {
     m_rows.resize(m_rows.size() + numRows, Row{});
+    m_marks.resize(m_rows.size(), 0);
     Notify(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(numRows));
     return true;
 }
@@ -175,6 +264,7 @@ bool MeasurementTable::DeleteRows(size_t pos, size_t numRows)
     numRows = std::min(numRows, rows - pos);
     ReleaseLongTexts(pos, numRows);
     m_rows.erase(m_rows.begin() + pos, m_rows.begin() + pos + numRows);
+    m_marks.erase(m_marks.begin() + pos, m_marks.begin() + pos + numRows);
     Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(numRows));
     return true;
 }

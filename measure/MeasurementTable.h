@@ -21,13 +21,18 @@
 /// is kept out of line, and its slot holds the index of that text.
 ///
 /// Cell texts are the 8-bit bytes received from the logger. They are shown as
-/// ISO-8859-1, so every byte maps to one character and back unchanged. Cell attributes
-/// (the background colours that mark measurements) are kept by the base class's
-/// attribute provider and move with their rows like those of wxGridStringTable.
+/// ISO-8859-1, so every byte maps to one character and back unchanged.
+///
+/// A cell's only attribute is its mark: one bit per cell, shown to the grid as a pure red
+/// background through one shared attribute. wxGrid::SetCellBackgroundColour marks a cell
+/// with red and unmarks it with any other colour; GetCellBackgroundColour reads red for a
+/// marked cell. Marks move with their rows and survive Clear(). Other per-cell attributes
+/// (fonts, text colours) are not kept; row and column attributes are the base class's.
 class MeasurementTable : public wxGridTableBase
 {
 public:
     explicit MeasurementTable(int rows = 20);
+    ~MeasurementTable() override;
 
     int GetNumberRows() wxOVERRIDE;
     int GetNumberCols() wxOVERRIDE;
@@ -51,6 +56,22 @@ public:
     /// The bytes of a cell; valid until the table is next changed.
     std::string_view GetCellBytes(int row, int col) const;
 
+    /// The mark of a cell (shown as a pure red background).
+    bool IsMarked(int row, int col) const
+    {
+        return row >= 0 && static_cast<std::size_t>(row) < m_marks.size() && col >= 0 && col < MEASUREMENT_COLUMNS &&
+               (m_marks[row] >> col & 1u) != 0;
+    }
+    /// Sets or clears a mark without repainting; the grid's attribute cache is told.
+    void SetMarked(int row, int col, bool marked);
+
+    /// The mark as an attribute: the shared red one for Any on a marked cell; for Cell an
+    /// attribute of its own that the caller may change, whose background colour decides
+    /// the mark when the caller releases it (that is how SetCellBackgroundColour works).
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) wxOVERRIDE;
+    /// A red background marks the cell, anything else (or no attribute) unmarks it.
+    void SetAttr(wxGridCellAttr* attr, int row, int col) wxOVERRIDE;
+
 private:
     struct Cell
     {
@@ -71,6 +92,10 @@ private:
     std::vector<Row> m_rows;
     std::vector<std::string> m_longTexts; // out-of-line cell texts; freed slots are empty
     std::vector<std::uint32_t> m_freeLongTexts;
+    /// Bit c of m_marks[r]: cell (r, c) is marked. Kept beside m_rows, row for row.
+    std::vector<uint16_t> m_marks;
+    static_assert(MEASUREMENT_COLUMNS <= 16, "a row's marks fit one word");
+    wxGridCellAttrPtr m_markAttr; // the shared red background of every marked cell
     std::vector<wxString> m_colLabels; // only the labels that were set, as wxGridStringTable
 };
 

@@ -186,3 +186,35 @@ TEST_F(MeasurementGridTest, LabelsAreTheGridDefaultsUntilSet)
     EXPECT_EQ(m_grid->GetColLabelValue(1), "B");
     EXPECT_EQ(m_grid->GetNumberCols(), MEASUREMENT_COLUMNS);
 }
+
+TEST_F(MeasurementGridTest, MarksAreRedBackgroundsAndSurviveAClear)
+{
+    StoreRecords(3);
+    const wxColour normal = m_grid->GetCellBackgroundColour(1, 4);
+    ASSERT_NE(normal, *wxRED);
+
+    // Read first, so the grid has the cell's attribute in its cache when it changes.
+    m_grid->SetCellBackgroundColour(1, 4, *wxRED);
+    EXPECT_EQ(m_grid->GetCellBackgroundColour(1, 4), *wxRED);
+    EXPECT_TRUE(Table().IsMarked(1, 4));
+    EXPECT_EQ(m_grid->GetCellBackgroundColour(1, 5), normal);
+
+    m_grid->SetCellBackgroundColour(1, 4, normal);
+    EXPECT_EQ(m_grid->GetCellBackgroundColour(1, 4), normal);
+    EXPECT_FALSE(Table().IsMarked(1, 4));
+
+    // Any colour but red is no mark; red through SetAttr is one.
+    m_grid->SetCellBackgroundColour(2, 2, *wxBLUE);
+    EXPECT_FALSE(Table().IsMarked(2, 2));
+    auto* attr = new wxGridCellAttr;
+    attr->SetBackgroundColour(*wxRED);
+    m_grid->SetAttr(2, 3, attr);
+    EXPECT_EQ(m_grid->GetCellBackgroundColour(2, 3), *wxRED);
+
+    Table().SetMarked(0, 9, true);
+    EXPECT_EQ(m_grid->GetCellBackgroundColour(0, 9), *wxRED);
+    ClearMeasurementTable(measurementCount);
+    EXPECT_EQ(RedCells(m_grid), (CellSet{{0, 9}, {2, 3}}));
+    EXPECT_EQ(Table().GetAttrProvider() ? Table().GetAttrProvider()->GetAttr(0, 9, wxGridCellAttr::Cell) : nullptr,
+              nullptr); // no attribute object per cell
+}

@@ -1,0 +1,220 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        bench/chart_bench.cpp
+// Purpose:     Cost of a full chart redraw against reading the table once, and the
+//              memory of a full table with every reading marked
+/////////////////////////////////////////////////////////////////////////////
+//
+// Usage: chart_bench            redraw and floor times at 1,000 / 10,000 / 65,535 rows
+//        chart_bench --memory   resident memory of a full, fully marked table
+//
+// The floor is one plain pass over the same table that reads every cell text once
+// (every byte of it) through the table's own cell access: what any redraw must pay.
+// The redraw is Wykresy::DrawChart with all eight lines on a 930x520 memory DC.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "bench/BenchFrame.h"
+#include "bench/RealisticRecords.h"
+#include "charts/ChartReadings.h"
+#include "charts/Wykresy.h"
+#include "charts/WykresyEdycja.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+void FillTable(int records)
+{
+    ClearMeasurementTable(measurementGrid->GetNumberRows());
+    std::string pending;
+    for (int n = 0; n < records; ++n)
+    {
+        pending += RealisticRecord(n);
+        if (pending.size() > 900 || n == records - 1)
+        {
+            const int consumed = StoreMeasurementRecords(pending.data(), static_cast<int>(pending.size()));
+            pending.erase(0, static_cast<std::size_t>(consumed));
+        }
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median of repeated runs, in milliseconds.
+template <typename F>
+double MedianMs(int runs, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+volatile unsigned g_sink;
+
+// Every byte of every cell text of the stored rows, once.
+void FloorPass(int rows)
+{
+    const MeasurementTable& table = *MeasurementTableOf(measurementGrid);
+    unsigned sum = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+            for (const char c : table.GetCellBytes(row, col))
+                sum += static_cast<unsigned char>(c);
+    g_sink = sum;
+}
+
+// The same through the grid's own text access, for comparison.
+void GridTextPass(int rows)
+{
+    std::size_t total = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+            total += measurementGrid->GetCellValue(row, col).length();
+    g_sink = static_cast<unsigned>(total);
+}
+
+int Timings()
+{
+    sensorMask = 0xFF;
+    double lastRatio = 0;
+    for (const int records : {1000, 10000, 65535})
+    {
+        FillTable(records);
+        const int rows = StoredRowsInOrder().Count();
+        wxBitmap target(930, 520);
+        wxMemoryDC dc(target);
+        const int runs = records > 20000 ? 25 : 41;
+        Wykresy().DrawChart(dc); // warm up: caches, fonts
+        FloorPass(rows);
+        // Side by side: each round times one redraw and one floor pass, so that a busy
+        // machine weighs on both alike.
+        std::vector<double> redraws, floors, ratios;
+        for (int i = 0; i < runs; ++i)
+        {
+            redraws.push_back(MedianMs(1, [&] { Wykresy().DrawChart(dc); }));
+            floors.push_back(MedianMs(1, [&] { FloorPass(rows); }));
+            ratios.push_back(redraws.back() / floors.back());
+        }
+        const double redraw = Median(redraws);
+        const double floor = Median(floors);
+        const double gridText = MedianMs(std::max(3, runs / 3), [&] { GridTextPass(rows); });
+        sensorMask = 0;
+        const double noLines = MedianMs(runs, [&] { Wykresy().DrawChart(dc); });
+        sensorMask = 0xFF;
+        const double scan = MedianMs(runs, [&] { g_sink = ScanChartReadings(measurementGrid, rows, 10).rowCount; });
+        std::printf("rows %d: reading the cells %.2f ms, picture without lines %.2f ms\n", rows, scan, noLines);
+        lastRatio = Median(ratios);
+        std::printf("rows %d: redraw %.2f ms, floor %.2f ms, ratio %.2f (median of rounds; GetCellValue pass %.2f ms)%s\n", rows,
+                    redraw, floor, lastRatio, gridText, rowCount == rows ? "" : "  ROWS NOT ALL DRAWN");
+        std::printf("chart_redraw_ms_%d: %.2f\nchart_floor_ms_%d: %.2f\n", records, redraw, records, floor);
+        std::printf("chart_redraw_vs_getcellvalue_%d: %.2f\n", records, redraw / gridText);
+    }
+    std::printf("chart_redraw_ratio: %.2f\n", lastRatio);
+    return 0;
+}
+
+long RssKb()
+{
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void Paint()
+{
+    measurementGrid->Refresh();
+    measurementGrid->Update();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+}
+
+int Memory()
+{
+    // One record, a mark and a clear first, so that code paths touched by any of them
+    // are in the baseline too.
+    FillTable(1);
+    WykresyEdycja().MarkMatchingCells(measurementGrid, wxString());
+    WykresyEdycja().UnmarkAllCells(measurementGrid);
+    ClearMeasurementTable(measurementCount);
+    Paint();
+    const long empty = RssKb();
+
+    FillTable(MEASUREMENT_ROWS_MAX);
+    Paint();
+    const long filled = RssKb();
+    const auto start = Clock::now();
+    WykresyEdycja().MarkMatchingCells(measurementGrid, wxString());
+    const double markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    measurementGrid->MakeCellVisible(MEASUREMENT_ROWS_MAX - 1, 0);
+    Paint();
+    const long marked = RssKb();
+    int red = 0;
+    for (int row = 0; row < measurementGrid->GetNumberRows(); ++row)
+        for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+            red += MeasurementTableOf(measurementGrid)->IsMarked(row, col);
+    WykresyEdycja().UnmarkAllCells(measurementGrid);
+    Paint();
+    const long unmarked = RssKb();
+
+    std::printf("rows: %d, marked cells: %d (of %d readings)\n", measurementGrid->GetNumberRows(), red,
+                MEASUREMENT_ROWS_MAX * 8);
+    std::printf("rss_empty_kb: %ld\nrss_full_kb: %ld\nrss_full_marked_kb: %ld\nrss_after_unmark_kb: %ld\n", empty,
+                filled, marked, unmarked);
+    std::printf("marks_memory_mb: %.1f\n", (marked - filled) / 1024.0);
+    std::printf("mark_all_ms: %.0f\n", markMs);
+    std::printf("marked_table_memory_mb: %.1f\n", (marked - empty) / 1024.0);
+    return red == MEASUREMENT_ROWS_MAX * 8 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    if (memory) // wx's own option parser must not see it
+    {
+        for (int i = 1; i < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    wxFrame* frame = ShowMeasurementFrame(TableKind::Compact);
+    const int rc = memory ? Memory() : Timings();
+    CloseMeasurementFrame(frame);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

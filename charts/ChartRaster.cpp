@@ -1,0 +1,78 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        charts/ChartRaster.cpp
+// Purpose:     Hard-edged lines straight into the chart picture's RGB pixels
+/////////////////////////////////////////////////////////////////////////////
+
+#include "charts/ChartRaster.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void ChartRaster::FillRect(int x0, int y0, int x1, int y1, RasterColour colour)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m_width - 1);
+    y1 = std::min(y1, m_height - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            Plot(x, y, colour);
+}
+
+void ChartRaster::Line(int x0, int y0, int x1, int y1, int width, RasterColour colour)
+{
+    const int dx = std::abs(x1 - x0);
+    const int dy = std::abs(y1 - y0);
+    const bool flat = dx >= dy;
+    if (x0 == x1 || y0 == y1)
+    {
+        // Axis-parallel: one rectangle (the common case of long tables).
+        if (flat)
+            FillRect(x0, y0 - (width - 1), x1, y0, colour);
+        else
+            FillRect(x0 - (width - 1), y0, x0, y1, colour);
+        return;
+    }
+    // Points lie on the picture's scale; ChartPointY keeps even absurd ones within a
+    // million pixels, so a line is never longer than that.
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    const int ddx = std::abs(x1 - x0);
+    const int ddy = -std::abs(y1 - y0);
+    int error = ddx + ddy;
+    int x = x0, y = y0;
+    for (;;)
+    {
+        Plot(x, y, colour);
+        if (width > 1)
+        {
+            if (flat)
+                Plot(x, y - 1, colour);
+            else
+                Plot(x - 1, y, colour);
+        }
+        if (x == x1 && y == y1)
+            break;
+        const int e2 = 2 * error;
+        if (e2 >= ddy)
+        {
+            error += ddy;
+            x += sx;
+        }
+        if (e2 <= ddx)
+        {
+            error += ddx;
+            y += sy;
+        }
+    }
+}
+
+void ChartRaster::Polyline(const int* xs, const int* ys, int count, int width, RasterColour colour)
+{
+    for (int i = 1; i < count; ++i)
+        Line(xs[i - 1], ys[i - 1], xs[i], ys[i], width, colour);
+}

@@ -1,0 +1,222 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        charts/ChartScale.cpp
+// Purpose:     Reading thermometer values from cell texts, and the chart's scale
+/////////////////////////////////////////////////////////////////////////////
+
+#include "charts/ChartScale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// White space as isspace() has it in the C locale.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Length of the longest decimal number at the start of text (no sign): digits, an
+// optional point with digits, at least one digit in all, an optional exponent.
+std::size_t DecimalNumberLength(std::string_view text, std::size_t* fractionDigits, bool* hasExponent)
+{
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    *fractionDigits = 0;
+    if (i < text.size() && text[i] == '.')
+    {
+        std::size_t j = i + 1;
+        while (j < text.size() && IsDigit(text[j]))
+            ++j;
+        *fractionDigits = j - i - 1;
+        digits += *fractionDigits;
+        if (digits > 0)
+            i = j;
+    }
+    if (digits == 0)
+        return 0;
+    *hasExponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && IsDigit(text[j]))
+        {
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            i = j;
+            *hasExponent = true;
+        }
+    }
+    return i;
+}
+
+// The decimal number of text[0..length) as strtod gives it, or nothing when it is out of
+// a double's range.
+std::optional<double> DecimalValue(std::string_view number, std::size_t fractionDigits, bool hasExponent)
+{
+    // Common case: up to 15 significant digits, no exponent. An integer mantissa below
+    // 2^53 divided by an exact power of ten is the correctly rounded value, as strtod's.
+    static const double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const std::size_t digits = number.size() - (number.find('.') != std::string_view::npos ? 1 : 0);
+    if (!hasExponent && digits <= 15)
+    {
+        uint64_t mantissa = 0;
+        for (char c : number)
+            if (c != '.')
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (fractionDigits < std::size(POWERS))
+            return static_cast<double>(mantissa) / POWERS[fractionDigits];
+    }
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string SensorKey(int s)
+{
+    return std::string("T") + static_cast<char>('1' + s) + "=";
+}
+
+std::optional<float> ParseReadingGeneral(std::string_view rest)
+{
+    std::size_t start = 0;
+    while (start < rest.size() && IsBlank(rest[start]))
+        ++start;
+    rest.remove_prefix(start);
+
+    bool negative = false;
+    bool signed_ = false;
+    std::string_view body = rest;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
+    {
+        // Whatever stands between the sign and the first digit is dropped.
+        negative = rest[0] == '-';
+        signed_ = true;
+        std::size_t digit = 1;
+        while (digit < rest.size() && !IsDigit(rest[digit]))
+            ++digit;
+        if (digit == rest.size())
+            return std::nullopt;
+        body = rest.substr(digit);
+    }
+
+    std::size_t fractionDigits = 0;
+    bool hasExponent = false;
+    const std::size_t length = DecimalNumberLength(body, &fractionDigits, &hasExponent);
+    if (length == 0)
+        return std::nullopt; // reads as 0, and the text does not begin with the digit 0
+    const std::optional<double> value = DecimalValue(body.substr(0, length), fractionDigits, hasExponent);
+    if (!value)
+        return std::nullopt;
+    // A zero counts only when written as one, without a sign.
+    if (*value == 0 && (signed_ || body[0] != '0'))
+        return std::nullopt;
+    const float reading = static_cast<float>(negative ? -*value : *value);
+    if (!std::isfinite(reading))
+        return std::nullopt;
+    return reading;
+}
+
+std::optional<float> ParseReading(std::string_view text, std::string_view key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos || key.empty())
+        return std::nullopt;
+    return ParseReadingAfterKey(text.substr(at + key.size()));
+}
+
+TemperatureRange TemperatureRange::Rounded() const
+{
+    TemperatureRange rounded = *this;
+    if (low != NO_VALUE)
+        rounded.low = std::floor(low);
+    if (high != NO_VALUE)
+        rounded.high = std::ceil(high);
+    return rounded;
+}
+
+ChartGrid ComputeChartGrid(int width, int height)
+{
+    ChartGrid grid;
+    grid.width = width;
+    grid.height = height;
+    grid.axisRight = width - AXIS_RIGHT_GAP;
+    grid.axisBottom = height - AXIS_BOTTOM_GAP;
+    for (int y = grid.axisBottom - GRID_STEP; y > AXIS_TOP + 15; y -= GRID_STEP)
+        ++grid.rowLines;
+    for (int x = AXIS_LEFT + GRID_STEP; x < grid.axisRight - 15; x += GRID_STEP)
+        ++grid.colLines;
+    return grid;
+}
+
+RowAxis ComputeRowAxis(int rowLines, int colLines, int rowCount)
+{
+    RowAxis axis;
+    if (colLines < 1)
+        return axis;
+    // One row per line only while the rows fit the lines; more rows would be drawn
+    // beyond the right end of the axis.
+    if (rowLines > rowCount && rowCount <= colLines)
+    {
+        axis.stepN = 1;
+        if (colLines > 3)
+            for (int k = 2; k < colLines - 1; k += 2)
+                axis.labels.push_back({k, std::to_string(k)});
+    }
+    else
+    {
+        axis.stepN = std::max(1, static_cast<int>(std::ceil(static_cast<double>(rowCount) / colLines)));
+        if (colLines > 2)
+            for (int k = 1; k < colLines - 1; k += 2)
+                axis.labels.push_back({k, std::to_string(static_cast<long long>(axis.stepN) * k)});
+    }
+    return axis;
+}
+
+float ComputeStepT(float tMin, float tMax, int rowLines)
+{
+    const float range = tMax - tMin;
+    return std::ceil(range / static_cast<float>(rowLines - 1));
+}
+
+std::vector<AxisLabel> TemperatureLabels(float tMin, float tMax, float stepT, int rowLines)
+{
+    std::vector<AxisLabel> labels;
+    for (int k = 0; k < rowLines; k += 2)
+    {
+        if (k > 0 && tMax == tMin)
+            break;
+        const float t = tMin + static_cast<float>(k) * stepT;
+        char text[64];
+        std::snprintf(text, sizeof text, "%1.1f", static_cast<double>(t));
+        text[9] = '\0';
+        labels.push_back({k, text});
+    }
+    return labels;
+}
+
+int ChartRowAtX(int x, int stepN, int rowCount)
+{
+    if (rowCount <= 0)
+        return 0;
+    const double row = std::round(static_cast<double>(x - AXIS_LEFT) * std::max(stepN, 1) / GRID_STEP);
+    return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(rowCount - 1)));
+}
