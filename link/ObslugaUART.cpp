@@ -62,8 +62,13 @@ bool TakeReplyLine(char* line, bool& ready)
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);
     line[size - 1] = 0;
-    ResetRingPointers();
-    std::memset(rxRing, 0, sizeof rxRing);
+    // What followed the terminator is the start of the next line (a record's tail can
+    // come before the "OK" to "+++"); keep it at the ring's start.
+    const size_t tail = static_cast<size_t>(rxWrite.load() - (end + 1));
+    std::memmove(rxRing, end + 1, tail);
+    std::memset(rxRing + tail, 0, sizeof rxRing - tail);
+    rxRead = rxRing;
+    rxWrite.store(rxRing + tail);
     Timery().StopReplyTimer();
     ready = true;
     return true;
