@@ -348,7 +348,9 @@ TEST_F(ServiceRefresh, WithACycleReadsItsStartNumberAndFileOnce)
     EXPECT_EQ(ReceivedSince(CONNECT.size()),
               (Strings{"+++", "ATS500>\r", "ATO\r", "+++", "ATS501>\r", "ATS502>\r", "ATS503>\r", "ATS504>\r",
                        "ATS230>\r", "ATS231>\r", "ATS505>\r", "ATO\r"}));
-    EXPECT_EQ(commandCursor, 27) << "the longest script";
+    // The longest script: its end marker is the 27th code.
+    EXPECT_EQ(commandCursor, 26);
+    EXPECT_EQ(commandSequence[26], SEQUENCE_END);
     EXPECT_EQ(cycleStartDateText->GetValue(), "2026-12-14");
     EXPECT_TRUE(cycleStartTimeText->GetValue().StartsWith("14:05:")) << cycleStartTimeText->GetValue();
     EXPECT_FALSE(cycleFileText->IsEmpty());

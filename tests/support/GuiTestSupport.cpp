@@ -5,6 +5,8 @@
 
 #include "tests/support/GuiTestSupport.h"
 
+#include "service/ServiceReplies.h"
+
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +132,11 @@ ScratchDir::~ScratchDir()
 
 void FrameTest::SetUp()
 {
+    // Program-wide values that an earlier test's frame may have left behind; a new
+    // frame has a new, empty table and has read no device.
+    measurementCount = 0;
+    measurementTableWrapped = false;
+    ResetDeviceValues();
     if (!DelayFrame())
         MakeFrame();
 }
