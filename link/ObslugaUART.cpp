@@ -110,6 +110,10 @@ bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
     PauseReceiver();
     lineTerminator = '\r';
     ResetRingPointers();
+    // A line captured for the previous command but never dispatched (the conversation
+    // was cut) must not be taken for this command's reply.
+    serviceReplyReady = false;
+    fileReplyReady = false;
     txStart = txBuffer;
     txEnd = txBuffer + len;
     txPending = len > 0;

@@ -156,6 +156,26 @@ protected:
 
     std::vector<wxString> Messages() const { return m_boxes.Messages(); }
 
+    /// Each command went out only after the reply to the one before it had come.
+    void ExpectOneCommandAtATime()
+    {
+        PumpFor(60ms);
+        std::istringstream log(m_sim->Transcript());
+        bool awaiting = false;
+        for (std::string line; std::getline(log, line);)
+        {
+            if (line.find(" RX ") != std::string::npos)
+            {
+                EXPECT_FALSE(awaiting) << "sent before the reply came: " << line;
+                awaiting = true;
+            }
+            else if (line.find(" TX ") != std::string::npos && QuotedBytes(line).rfind("N:", 0) != 0)
+                awaiting = false;
+            else if (line.find("port closed") != std::string::npos)
+                awaiting = false;
+        }
+    }
+
     static void ExpectSettingControls(bool enabled)
     {
         for (wxWindow* control : std::initializer_list<wxWindow*>{rtcAcceptButton, startStopEnabledCheck, hoursText,
@@ -177,7 +197,8 @@ using ServiceConnect = ServiceFixture;
 TEST_F(ServiceConnect, ReadsStatusPeriodAndIdentityAndEnablesThePage)
 {
     Connect();
-    EXPECT_EQ(Received(), CONNECT);
+    EXPECT_EQ(Received(), CONNECT) << m_sim->Transcript();
+    ExpectOneCommandAtATime();
     const uint8_t expected[] = {0, 1, 6, 7, 2, 3, 8, 0, 1, 11, 12, 28, 29, 30, 31, 13, 2, 3, 127};
     EXPECT_EQ(std::vector<uint8_t>(commandSequence, commandSequence + sizeof expected),
               std::vector<uint8_t>(expected, expected + sizeof expected));
@@ -549,6 +570,21 @@ TEST_F(ServiceInterrupted, UnacceptedLineThenSilenceEndsInNoResponse)
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
     EXPECT_EQ(linkState, LINK_LOST);
     EXPECT_TRUE(ConversationOver());
+}
+
+TEST_F(ServiceInterrupted, LineCapturedForACutConversationIsNotTakenLater)
+{
+    Connect();
+    // A conversation cut right after a reply line was captured, before its dispatch.
+    std::strcpy(serviceLine, "OK");
+    serviceReplyReady = true;
+    ClickTool(1001);
+    EXPECT_FALSE(serviceReplyReady) << "the new command drops the stale line";
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ReceivedSince(CONNECT.size()),
+              (Strings{"+++", "ATS500>\r", "ATO\r", "+++", "ATS501>\r", "ATS230>\r", "ATS231>\r", "ATO\r"}));
+    EXPECT_TRUE(Messages().empty());
+    ExpectOneCommandAtATime();
 }
 
 TEST_F(ServiceInterrupted, HangUpInTheMiddleOfAReply)
