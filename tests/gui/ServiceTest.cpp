@@ -288,10 +288,11 @@ TEST_F(ServiceConnect, UnsolicitedLinesAreWaitedThrough)
 
 TEST_F(ServiceConnect, EscapeMeetingARecordInFlightStillConnects)
 {
-    // Records back to back on the logger's own schedule, from 2 s after its start: the
+    // Records back to back on the logger's own schedule, from 5 s after its start: the
     // first connection comes before them, every later escape meets a record half sent.
-    Connect({"--free-run", "--period", "0.01", "--first-record", "2"});
-    ASSERT_TRUE(PumpUntil([] { return measurementCount > 5; }, 5000ms)) << "records flow";
+    // Every third record is malformed (a key missing, or "T8=" without "C").
+    Connect({"--free-run", "--period", "0.01", "--first-record", "5", "--malformed-every", "3"});
+    ASSERT_TRUE(PumpUntil([] { return measurementCount > 5; }, 8000ms)) << "records flow";
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
