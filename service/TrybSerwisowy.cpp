@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -60,6 +61,31 @@ void KeepWatchingForReply()
     ObslugaUART().ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), 0, rxWrite.load());
 }
 } // namespace
+
+std::vector<uint8_t> RefreshCodes(bool cycleRuns, bool hoursEmpty, bool startDateEmpty, bool startTimeEmpty,
+                                  bool fileEmpty)
+{
+    std::vector<uint8_t> codes = {SVC_SEND_ESCAPE, SVC_ESCAPE_OK};
+    auto add = [&codes](std::initializer_list<uint8_t> more) { codes.insert(codes.end(), more); };
+    if (!cycleRuns)
+    {
+        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
+             SVC_DATE_REPLY, SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
+        return codes;
+    }
+    if (hoursEmpty)
+        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY});
+    if (startDateEmpty)
+        add({SVC_SEND_READ_START_DATE, SVC_START_DATE_REPLY});
+    if (startTimeEmpty)
+        add({SVC_SEND_READ_START_TIME, SVC_START_TIME_REPLY});
+    add({SVC_SEND_READ_NUMBER, SVC_NUMBER_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
+         SVC_DATE_REPLY});
+    if (fileEmpty)
+        add({SVC_SEND_READ_FILE, SVC_FILE_REPLY});
+    add({SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
+    return codes;
+}
 
 // ============================================================================
 // control page actions
@@ -330,29 +356,10 @@ bool TrybSerwisowy::CheckDeviceMode()
 
 bool TrybSerwisowy::BuildRefreshSequence()
 {
-    int position = commandCursor + 1;
-    auto add = [&position](std::initializer_list<uint8_t> codes) {
-        for (uint8_t code : codes)
-            commandSequence[position++] = code;
-    };
-    add({SVC_SEND_ESCAPE, SVC_ESCAPE_OK});
-    if (!StatusBit(STATUS_CYCLE_RUNS))
-    {
-        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
-             SVC_DATE_REPLY, SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
-        return true;
-    }
-    if (hoursText->IsEmpty())
-        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY});
-    if (cycleStartDateText->IsEmpty())
-        add({SVC_SEND_READ_START_DATE, SVC_START_DATE_REPLY});
-    if (cycleStartTimeText->IsEmpty())
-        add({SVC_SEND_READ_START_TIME, SVC_START_TIME_REPLY});
-    add({SVC_SEND_READ_NUMBER, SVC_NUMBER_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
-         SVC_DATE_REPLY});
-    if (cycleFileText->IsEmpty())
-        add({SVC_SEND_READ_FILE, SVC_FILE_REPLY});
-    add({SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
+    const std::vector<uint8_t> codes =
+        RefreshCodes(StatusBit(STATUS_CYCLE_RUNS), hoursText->IsEmpty(), cycleStartDateText->IsEmpty(),
+                     cycleStartTimeText->IsEmpty(), cycleFileText->IsEmpty());
+    std::memcpy(commandSequence + commandCursor + 1, codes.data(), codes.size());
     return true;
 }
 

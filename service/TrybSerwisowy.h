@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "service/ServiceReplies.h"
 
@@ -52,6 +53,12 @@ enum : uint8_t
     SVC_SEND_READ_FILE = 37,
     SVC_FILE_REPLY = 38
 };
+
+/// The codes that a refresh writes behind its own step: a second command-mode phase
+/// that reads what the page lacks (with a cycle running: the period only when the hours
+/// box is empty, the cycle's start and file only when their boxes are empty).
+std::vector<uint8_t> RefreshCodes(bool cycleRuns, bool hoursEmpty, bool startDateEmpty, bool startTimeEmpty,
+                                  bool fileEmpty);
 
 class TrybSerwisowy
 {

@@ -258,3 +258,38 @@ TEST_F(ServiceReplies, PeriodBoxesTakeWholeNumbersInRange)
     }
 }
 } // namespace
+
+#include "service/TrybSerwisowy.h"
+
+namespace
+{
+TEST(RefreshCodes, ReadWhatThePageLacks)
+{
+    using Codes = std::vector<uint8_t>;
+    // No cycle: period, clock, show, back on line, whatever the boxes hold.
+    const Codes idle = {0, 1, 11, 12, 22, 23, 26, 27, 36, 2, 3, 127};
+    EXPECT_EQ(RefreshCodes(false, true, true, true, true), idle);
+    EXPECT_EQ(RefreshCodes(false, false, false, false, false), idle);
+
+    struct Case
+    {
+        bool hours, date, time, file;
+        Codes codes;
+    };
+    const Case cases[] = {
+        {true, true, true, true, {0, 1, 11, 12, 14, 15, 16, 17, 18, 19, 22, 23, 26, 27, 37, 38, 36, 2, 3, 127}},
+        {false, false, false, false, {0, 1, 18, 19, 22, 23, 26, 27, 36, 2, 3, 127}},
+        {true, false, false, false, {0, 1, 11, 12, 18, 19, 22, 23, 26, 27, 36, 2, 3, 127}},
+        {false, true, false, false, {0, 1, 14, 15, 18, 19, 22, 23, 26, 27, 36, 2, 3, 127}},
+        {false, false, true, false, {0, 1, 16, 17, 18, 19, 22, 23, 26, 27, 36, 2, 3, 127}},
+        {false, false, false, true, {0, 1, 18, 19, 22, 23, 26, 27, 37, 38, 36, 2, 3, 127}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.hours << c.date << c.time << c.file);
+        EXPECT_EQ(RefreshCodes(true, c.hours, c.date, c.time, c.file), c.codes);
+    }
+    // Written behind the refresh step at position 6, the longest ends on the 27th code.
+    EXPECT_EQ(7 + RefreshCodes(true, true, true, true, true).size(), 27u);
+}
+} // namespace
