@@ -527,7 +527,7 @@ TEST_F(ServiceInterrupted, DeactivationEndsTheConversation)
     ClickTool(1001);
     ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 3000ms)) << "status read sent";
     wxActivateEvent deactivate(wxEVT_ACTIVATE, false, m_frame->GetId());
-    m_frame->ProcessWindowEvent(deactivate);
+    m_frame->OnActivate(deactivate);
     EXPECT_TRUE(ConversationOver());
 
     // The status reply finds the end marker: nothing more is sent and the link stays

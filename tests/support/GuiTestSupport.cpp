@@ -144,6 +144,10 @@ void FrameTest::SetUp()
 void FrameTest::MakeFrame()
 {
     m_frame = new TRM4810Frame(nullptr);
+    // Without a window manager the X focus goes to whichever test process last mapped a
+    // window; the activations that follow belong to no test and would cut its
+    // conversations. Tests that want one call OnActivate themselves.
+    m_frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
     m_frame->ShowAndStart();
     wxYield();
 }
