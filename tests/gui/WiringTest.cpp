@@ -37,6 +37,9 @@ public:
 
     using GUIFrame::chartPanel;
     using GUIFrame::fileGrid;
+    using GUIFrame::hoursText;
+    using GUIFrame::minutesText;
+    using GUIFrame::secondsText;
     using GUIFrame::importButton;
     using GUIFrame::markButton;
     using GUIFrame::measurementGrid;
@@ -100,6 +103,14 @@ void SendCommand(wxWindow* control, wxEventType type)
     wxCommandEvent event(type, control->GetId());
     event.SetEventObject(control);
     control->ProcessWindowEvent(event);
+}
+
+/// Runs send with the link marked on line, then takes the link down again.
+void OnLine(const std::function<void()>& send)
+{
+    linkState = LINK_ONLINE;
+    send();
+    linkState = LINK_NONE;
 }
 
 void SendTool(wxWindow* frame, int id)
@@ -197,6 +208,18 @@ TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
         {"OnStartStopEnabledCheck", [&] { SendCommand(frame->startStopEnabledCheck, wxEVT_CHECKBOX); }, true},
         {"OnRtcAccept", [&] { SendCommand(frame->rtcAcceptButton, wxEVT_BUTTON); }, false},
         {"OnPeriodAccept", [&] { SendCommand(frame->periodAcceptButton, wxEVT_BUTTON); }, false},
+        // On line the same three go on after their work (here a refused send: no link
+        // thread runs, which the program reports).
+        {"OnStartCheck", [&] { OnLine([&] { SendCommand(frame->startCheck, wxEVT_CHECKBOX); }); }, true},
+        {"OnRtcAccept", [&] { OnLine([&] { SendCommand(frame->rtcAcceptButton, wxEVT_BUTTON); }); }, true},
+        {"OnPeriodAccept",
+         [&] {
+             frame->hoursText->ChangeValue("1");
+             frame->minutesText->ChangeValue("2");
+             frame->secondsText->ChangeValue("3");
+             OnLine([&] { SendCommand(frame->periodAcceptButton, wxEVT_BUTTON); });
+         },
+         true},
         {"OnFileSelectCell",
          [&] {
              wxGridEvent event(frame->fileGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->fileGrid, 0, 0);
