@@ -98,19 +98,19 @@ struct ToolDef
 };
 
 const ToolDef MAIN_TOOLS[] = {
-    {1000, "polacz.bmp", "automatyczne wyszukiwanie podłączonego urządzenia"},
-    {1001, "odswiez1.bmp", "odśwież odczyty"},
-    {1002, "pomiar1.bmp", "START/STOP cyklu pomiarów"},
-    {1003, "zapisz.bmp", "zapis pliku pomiarów na dysk"},
-    {1004, "odtworz.bmp", "odczyt z dysku pliku pomiarów"},
-    {1005, "info.bmp", "informacje o programie"},
+    {ID_TOOL_CONNECT, "polacz.bmp", "automatyczne wyszukiwanie podłączonego urządzenia"},
+    {ID_TOOL_REFRESH, "odswiez1.bmp", "odśwież odczyty"},
+    {ID_TOOL_START_STOP, "pomiar1.bmp", "START/STOP cyklu pomiarów"},
+    {ID_TOOL_SAVE, "zapisz.bmp", "zapis pliku pomiarów na dysk"},
+    {ID_TOOL_LOAD, "odtworz.bmp", "odczyt z dysku pliku pomiarów"},
+    {ID_TOOL_ABOUT, "info.bmp", "informacje o programie"},
 };
 
 const ToolDef SENSOR_TOOLS[] = {
-    {1006, "termometr_1.bmp", "czujnik 1"}, {1007, "termometr_2.bmp", "czujnik 2"},
-    {1008, "termometr_3.bmp", "czujnik 3"}, {1009, "termometr_4.bmp", "czujnik 4"},
-    {1010, "termometr_5.bmp", "czujnik 5"}, {1011, "termometr_6.bmp", "czujnik 6"},
-    {1012, "termometr_7.bmp", "czujnik 7"}, {1013, "termometr_8.bmp", "czujnik 8"},
+    {ID_TOOL_SENSOR1, "termometr_1.bmp", "czujnik 1"}, {ID_TOOL_SENSOR2, "termometr_2.bmp", "czujnik 2"},
+    {ID_TOOL_SENSOR3, "termometr_3.bmp", "czujnik 3"}, {ID_TOOL_SENSOR4, "termometr_4.bmp", "czujnik 4"},
+    {ID_TOOL_SENSOR5, "termometr_5.bmp", "czujnik 5"}, {ID_TOOL_SENSOR6, "termometr_6.bmp", "czujnik 6"},
+    {ID_TOOL_SENSOR7, "termometr_7.bmp", "czujnik 7"}, {ID_TOOL_SENSOR8, "termometr_8.bmp", "czujnik 8"},
 };
 
 void AddTool(wxToolBar* bar, const ToolDef& def)
@@ -540,70 +540,51 @@ void GUIFrame::BuildImportPage()
 // event wiring: connected in this order, disconnected in the same order
 // ----------------------------------------------------------------------------
 
+template <typename Wire>
+void GUIFrame::ForEachHandler(Wire&& wire)
+{
+    wire(this, wxEVT_ACTIVATE, &GUIFrame::OnActivate, wxID_ANY);
+    wire(this, wxEVT_CLOSE_WINDOW, &GUIFrame::OnClose, wxID_ANY);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnConnectTool, ID_TOOL_CONNECT);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnRefreshTool, ID_TOOL_REFRESH);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnStartStopTool, ID_TOOL_START_STOP);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSaveTool, ID_TOOL_SAVE);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnLoadTool, ID_TOOL_LOAD);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnAboutTool, ID_TOOL_ABOUT);
+    wire(notebook, wxEVT_LEFT_UP, &GUIFrame::OnNotebookLeftUp, wxID_ANY);
+    wire(notebook, wxEVT_NOTEBOOK_PAGE_CHANGED, &GUIFrame::OnPageChanged, wxID_ANY);
+    wire(measurementGrid, wxEVT_GRID_CELL_LEFT_CLICK, &GUIFrame::OnGridCellLeftClick, wxID_ANY);
+    wire(markButton, wxEVT_BUTTON, &GUIFrame::OnMarkButton, wxID_ANY);
+    wire(unmarkButton, wxEVT_BUTTON, &GUIFrame::OnUnmarkButton, wxID_ANY);
+    wire(chartPanel, wxEVT_PAINT, &GUIFrame::OnChartPaint, wxID_ANY);
+    wire(chartPanel, wxEVT_SIZE, &GUIFrame::OnChartSize, wxID_ANY);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor1Tool, ID_TOOL_SENSOR1);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor2Tool, ID_TOOL_SENSOR2);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor3Tool, ID_TOOL_SENSOR3);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor4Tool, ID_TOOL_SENSOR4);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor5Tool, ID_TOOL_SENSOR5);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor6Tool, ID_TOOL_SENSOR6);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor7Tool, ID_TOOL_SENSOR7);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnSensor8Tool, ID_TOOL_SENSOR8);
+    wire(startCheck, wxEVT_CHECKBOX, &GUIFrame::OnStartCheck, wxID_ANY);
+    wire(startStopEnabledCheck, wxEVT_CHECKBOX, &GUIFrame::OnStartStopEnabledCheck, wxID_ANY);
+    wire(rtcAcceptButton, wxEVT_BUTTON, &GUIFrame::OnRtcAccept, wxID_ANY);
+    wire(periodAcceptButton, wxEVT_BUTTON, &GUIFrame::OnPeriodAccept, wxID_ANY);
+    wire(fileGrid, wxEVT_GRID_SELECT_CELL, &GUIFrame::OnFileSelectCell, wxID_ANY);
+    wire(refreshFilesButton, wxEVT_BUTTON, &GUIFrame::OnRefreshFiles, wxID_ANY);
+    wire(importButton, wxEVT_BUTTON, &GUIFrame::OnImport, wxID_ANY);
+}
+
 void GUIFrame::ConnectHandlers()
 {
-    Bind(wxEVT_ACTIVATE, &GUIFrame::OnActivate, this);
-    Bind(wxEVT_CLOSE_WINDOW, &GUIFrame::OnClose, this);
-    Bind(wxEVT_TOOL, &GUIFrame::OnConnectTool, this, 1000);
-    Bind(wxEVT_TOOL, &GUIFrame::OnRefreshTool, this, 1001);
-    Bind(wxEVT_TOOL, &GUIFrame::OnStartStopTool, this, 1002);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSaveTool, this, 1003);
-    Bind(wxEVT_TOOL, &GUIFrame::OnLoadTool, this, 1004);
-    Bind(wxEVT_TOOL, &GUIFrame::OnAboutTool, this, 1005);
-    notebook->Bind(wxEVT_LEFT_UP, &GUIFrame::OnNotebookLeftUp, this);
-    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &GUIFrame::OnPageChanged, this);
-    measurementGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &GUIFrame::OnGridCellLeftClick, this);
-    markButton->Bind(wxEVT_BUTTON, &GUIFrame::OnMarkButton, this);
-    unmarkButton->Bind(wxEVT_BUTTON, &GUIFrame::OnUnmarkButton, this);
-    chartPanel->Bind(wxEVT_PAINT, &GUIFrame::OnChartPaint, this);
-    chartPanel->Bind(wxEVT_SIZE, &GUIFrame::OnChartSize, this);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor1Tool, this, 1006);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor2Tool, this, 1007);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor3Tool, this, 1008);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor4Tool, this, 1009);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor5Tool, this, 1010);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor6Tool, this, 1011);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor7Tool, this, 1012);
-    Bind(wxEVT_TOOL, &GUIFrame::OnSensor8Tool, this, 1013);
-    startCheck->Bind(wxEVT_CHECKBOX, &GUIFrame::OnStartCheck, this);
-    startStopEnabledCheck->Bind(wxEVT_CHECKBOX, &GUIFrame::OnStartStopEnabledCheck, this);
-    rtcAcceptButton->Bind(wxEVT_BUTTON, &GUIFrame::OnRtcAccept, this);
-    periodAcceptButton->Bind(wxEVT_BUTTON, &GUIFrame::OnPeriodAccept, this);
-    fileGrid->Bind(wxEVT_GRID_SELECT_CELL, &GUIFrame::OnFileSelectCell, this);
-    refreshFilesButton->Bind(wxEVT_BUTTON, &GUIFrame::OnRefreshFiles, this);
-    importButton->Bind(wxEVT_BUTTON, &GUIFrame::OnImport, this);
+    ForEachHandler([this](wxEvtHandler* source, const auto& type, auto handler, int id) {
+        source->Bind(type, handler, this, id);
+    });
 }
 
 void GUIFrame::DisconnectHandlers()
 {
-    Unbind(wxEVT_ACTIVATE, &GUIFrame::OnActivate, this);
-    Unbind(wxEVT_CLOSE_WINDOW, &GUIFrame::OnClose, this);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnConnectTool, this, 1000);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnRefreshTool, this, 1001);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnStartStopTool, this, 1002);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSaveTool, this, 1003);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnLoadTool, this, 1004);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnAboutTool, this, 1005);
-    notebook->Unbind(wxEVT_LEFT_UP, &GUIFrame::OnNotebookLeftUp, this);
-    notebook->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &GUIFrame::OnPageChanged, this);
-    measurementGrid->Unbind(wxEVT_GRID_CELL_LEFT_CLICK, &GUIFrame::OnGridCellLeftClick, this);
-    markButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnMarkButton, this);
-    unmarkButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnUnmarkButton, this);
-    chartPanel->Unbind(wxEVT_PAINT, &GUIFrame::OnChartPaint, this);
-    chartPanel->Unbind(wxEVT_SIZE, &GUIFrame::OnChartSize, this);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor1Tool, this, 1006);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor2Tool, this, 1007);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor3Tool, this, 1008);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor4Tool, this, 1009);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor5Tool, this, 1010);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor6Tool, this, 1011);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor7Tool, this, 1012);
-    Unbind(wxEVT_TOOL, &GUIFrame::OnSensor8Tool, this, 1013);
-    startCheck->Unbind(wxEVT_CHECKBOX, &GUIFrame::OnStartCheck, this);
-    startStopEnabledCheck->Unbind(wxEVT_CHECKBOX, &GUIFrame::OnStartStopEnabledCheck, this);
-    rtcAcceptButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnRtcAccept, this);
-    periodAcceptButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnPeriodAccept, this);
-    fileGrid->Unbind(wxEVT_GRID_SELECT_CELL, &GUIFrame::OnFileSelectCell, this);
-    refreshFilesButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnRefreshFiles, this);
-    importButton->Unbind(wxEVT_BUTTON, &GUIFrame::OnImport, this);
+    ForEachHandler([this](wxEvtHandler* source, const auto& type, auto handler, int id) {
+        source->Unbind(type, handler, this, id);
+    });
 }

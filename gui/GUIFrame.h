@@ -20,7 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-/// Tool ids of the two toolbars.
+/// Tool ids of the two toolbars: the one set of names for them.
 enum
 {
     ID_TOOL_CONNECT = 1000,
@@ -30,6 +30,12 @@ enum
     ID_TOOL_LOAD = 1004,
     ID_TOOL_ABOUT = 1005,
     ID_TOOL_SENSOR1 = 1006,
+    ID_TOOL_SENSOR2 = 1007,
+    ID_TOOL_SENSOR3 = 1008,
+    ID_TOOL_SENSOR4 = 1009,
+    ID_TOOL_SENSOR5 = 1010,
+    ID_TOOL_SENSOR6 = 1011,
+    ID_TOOL_SENSOR7 = 1012,
     ID_TOOL_SENSOR8 = 1013
 };
 
@@ -148,6 +154,10 @@ private:
     void BuildChartPage();
     void BuildControlPage();
     void BuildImportPage();
+    /// The wiring table: calls wire(source, event type, handler, id) for each of the
+    /// 30 handlers in order; connecting and disconnecting both walk it.
+    template <typename Wire>
+    void ForEachHandler(Wire&& wire);
     void ConnectHandlers();
     void DisconnectHandlers();
 };

@@ -78,8 +78,13 @@ bool TakeReplyLine(char* line, bool& ready)
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);
     line[size - 1] = 0;
-    ResetRingPointers();
-    std::memset(rxRing, 0, sizeof rxRing);
+    // What followed the terminator is the start of the next line (a record's tail can
+    // come before the "OK" to "+++"); keep it at the ring's start.
+    const size_t tail = static_cast<size_t>(rxWrite.load() - (end + 1));
+    std::memmove(rxRing, end + 1, tail);
+    std::memset(rxRing + tail, 0, sizeof rxRing - tail);
+    rxRead = rxRing;
+    rxWrite.store(rxRing + tail);
     Timery().StopReplyTimer();
     ready = true;
     return true;
@@ -129,6 +134,10 @@ bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
     lineTerminator = '\r';
     ResetRingPointers();
     ++rxEpoch;
+    // A line captured for the previous command but never dispatched (the conversation
+    // was cut) must not be taken for this command's reply.
+    serviceReplyReady = false;
+    fileReplyReady = false;
     txStart = txBuffer;
     txEnd = txBuffer + len;
     txPending = len > 0;
@@ -190,10 +199,10 @@ namespace
 {
 /// Takes a reply line that has become complete and hands it to its dispatcher at once.
 template <typename Dispatch>
-void PollReplyLine(char* line, bool& ready, Dispatch dispatch)
+bool PollReplyLine(char* line, bool& ready, Dispatch dispatch)
 {
     if (!portOpen.load())
-        return;
+        return false;
     if (!ready && rxRead != rxWrite.load())
     {
         ObslugaUART uart;
@@ -201,39 +210,59 @@ void PollReplyLine(char* line, bool& ready, Dispatch dispatch)
         TakeReplyLine(line, ready);
         uart.ResumeReceiver();
     }
-    if (ready)
-    {
-        ready = false;
-        if (replyLineHook)
-            replyLineHook(linkState, line);
-        dispatch(line);
-    }
+    if (!ready)
+        return false;
+    ready = false;
+    if (replyLineHook)
+        replyLineHook(linkState, line);
+    dispatch(line);
+    return true;
+}
+
+bool PollServiceReply()
+{
+    return PollReplyLine(serviceLine, serviceReplyReady,
+                         [](const char* line) { TrybSerwisowy().RunServiceSequence(line); });
+}
+
+bool PollFileReply()
+{
+    return PollReplyLine(fileLine, fileReplyReady, [](const char* line) { TrybPolecen().RunFileSequence(line); });
 }
 } // namespace
 
 void ObslugaUART::PollServiceLine()
 {
-    PollReplyLine(serviceLine, serviceReplyReady, [](const char* line) { TrybSerwisowy().RunServiceSequence(line); });
+    PollServiceReply();
 }
 
 void ObslugaUART::PollFileLine()
 {
-    PollReplyLine(fileLine, fileReplyReady, [](const char* line) { TrybPolecen().RunFileSequence(line); });
+    PollFileReply();
 }
 
 void ObslugaUART::PollOnce()
 {
-    switch (linkState)
+    // A line that the dispatcher did not take as its reply leaves what followed it in
+    // the ring (a record's tail before an "OK"): look at that at once, not a tick later.
+    // A reply that was taken starts the next command, which empties the ring.
+    for (int lines = 0; lines < RX_RING_SIZE; ++lines)
     {
-    case LINK_SERVICE:
-        PollServiceLine();
-        break;
-    case LINK_FILE:
-        PollFileLine();
-        break;
-    default:
-        PollMeasurementStream(linkState);
-        break;
+        bool dispatched;
+        switch (linkState)
+        {
+        case LINK_SERVICE:
+            dispatched = PollServiceReply();
+            break;
+        case LINK_FILE:
+            dispatched = PollFileReply();
+            break;
+        default:
+            PollMeasurementStream(linkState);
+            return;
+        }
+        if (!dispatched || rxRead == rxWrite.load())
+            return;
     }
 }
 

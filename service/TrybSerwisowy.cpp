@@ -5,6 +5,10 @@
 
 #include "service/TrybSerwisowy.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -12,8 +16,89 @@
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/LinkSearch.h"
+#include "link/ObslugaUART.h"
 
-uint16_t statusFlags = 0;
+namespace
+{
+/// The 8-bit texts of the logger for display: UTF-8 when they are, else Latin-1.
+wxString DeviceText(const std::string& text)
+{
+    const wxString utf8 = wxString::FromUTF8(text.data(), text.size());
+    if (!utf8.empty() || text.empty())
+        return utf8;
+    return wxString(text.data(), wxConvISO8859_1, text.size());
+}
+
+void Write(wxTextCtrl* box, const wxString& text)
+{
+    box->SetInsertionPointEnd();
+    box->WriteText(text);
+}
+
+void EnableSettingControls(bool enable)
+{
+    for (wxWindow* control : std::initializer_list<wxWindow*>{rtcAcceptButton, startStopEnabledCheck, hoursText,
+                                                              minutesText, secondsText, periodAcceptButton})
+        control->Enable(enable);
+}
+
+void DisableControlPage()
+{
+    startCheck->Enable(false);
+    EnableSettingControls(false);
+}
+
+bool StatusBit(uint16_t bit)
+{
+    return (statusFlags & bit) != 0;
+}
+
+/// Re-arms the reply watchdog: a line that the current step does not take must not
+/// leave the conversation waiting without one.
+void KeepWatchingForReply()
+{
+    const int index = (baudIndex >= 0 && baudIndex < BAUD_INDEX_NONE) ? baudIndex : BAUD_INDEX_NONE - 1;
+    ObslugaUART().ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), 0, rxWrite.load());
+}
+} // namespace
+
+std::vector<uint8_t> RefreshCodes(bool cycleRuns, bool hoursEmpty, bool startDateEmpty, bool startTimeEmpty,
+                                  bool fileEmpty)
+{
+    std::vector<uint8_t> codes = {SVC_SEND_ESCAPE, SVC_ESCAPE_OK};
+    auto add = [&codes](std::initializer_list<uint8_t> more) { codes.insert(codes.end(), more); };
+    if (!cycleRuns)
+    {
+        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
+             SVC_DATE_REPLY, SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
+        return codes;
+    }
+    if (hoursEmpty)
+        add({SVC_SEND_READ_PERIOD, SVC_PERIOD_REPLY});
+    if (startDateEmpty)
+        add({SVC_SEND_READ_START_DATE, SVC_START_DATE_REPLY});
+    if (startTimeEmpty)
+        add({SVC_SEND_READ_START_TIME, SVC_START_TIME_REPLY});
+    add({SVC_SEND_READ_NUMBER, SVC_NUMBER_REPLY, SVC_SEND_READ_TIME, SVC_TIME_REPLY, SVC_SEND_READ_DATE,
+         SVC_DATE_REPLY});
+    if (fileEmpty)
+        add({SVC_SEND_READ_FILE, SVC_FILE_REPLY});
+    add({SVC_SHOW_REFRESH, SVC_SEND_ONLINE, SVC_ONLINE_OK, SEQUENCE_END});
+    return codes;
+}
+
+// ============================================================================
+// control page actions
+// ============================================================================
+
+void TrybSerwisowy::StartSequence(std::initializer_list<uint8_t> codes)
+{
+    int position = 0;
+    for (uint8_t code : codes)
+        commandSequence[position++] = code;
+    commandCursor = 0;
+    RunServiceSequence("");
+}
 
 void TrybSerwisowy::ConnectDevice()
 {
@@ -21,15 +106,15 @@ void TrybSerwisowy::ConnectDevice()
                             rtcDateText, rtcTimeText, rtcWeekdayText, hoursText, minutesText, secondsText,
                             deviceNumberText, versionText})
         box->Clear();
-    for (wxWindow* control : std::initializer_list<wxWindow*>{startCheck, rtcAcceptButton, startStopEnabledCheck,
-                                                              hoursText, minutesText, secondsText, periodAcceptButton})
-        control->Enable(false);
+    DisableControlPage();
 
     if (linkState == LINK_ONLINE)
     {
         WriteNumber(portText, portNumber);
         if (baudIndex >= 0 && baudIndex < BAUD_INDEX_NONE)
             WriteNumber(baudText, baudTable[baudIndex]);
+        StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_READ_STATUS, SVC_STATUS_REPLY, SVC_SEND_ONLINE,
+                       SVC_ONLINE_OK, SVC_CHECK_MODE, SEQUENCE_END});
         return;
     }
     SearchStep();
@@ -39,18 +124,341 @@ void TrybSerwisowy::RefreshStatus()
 {
     if (linkState != LINK_ONLINE)
         return;
+    if (!StatusBit(STATUS_CYCLE_RUNS))
+        for (wxTextCtrl* box : {cycleStartDateText, cycleStartTimeText, cycleFileText})
+            box->Clear();
+    for (wxTextCtrl* box : {measurementNumberText, statusText, rtcDateText, rtcTimeText, rtcWeekdayText})
+        box->Clear();
+    DisableControlPage();
+    StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_READ_STATUS, SVC_STATUS_REPLY, SVC_SEND_ONLINE,
+                   SVC_ONLINE_OK, SVC_BUILD_REFRESH, SEQUENCE_END});
 }
 
 bool TrybSerwisowy::WriteStatusFlags()
 {
-    return linkState == LINK_ONLINE;
+    if (linkState != LINK_ONLINE)
+        return false;
+    if (startCheck->GetValue())
+    {
+        statusFlags |= STATUS_CYCLE_RUNS;
+        statusFlags &= static_cast<uint16_t>(~(STATUS_SD_WRITE_ERROR | STATUS_THERMOMETER_ERROR | STATUS_CYCLES_SKIPPED));
+    }
+    else
+    {
+        statusFlags &= static_cast<uint16_t>(~STATUS_CYCLE_RUNS);
+    }
+    StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_WRITE_STATUS, SVC_WRITE_STATUS_OK, SVC_SEND_ONLINE,
+                   SVC_ONLINE_OK, SVC_FINISH_STATUS_WRITE, SEQUENCE_END});
+    return true;
 }
 
-void TrybSerwisowy::SyncClock() {}
+void TrybSerwisowy::SyncClock()
+{
+    StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_SET_TIME, SVC_SET_TIME_OK, SVC_SEND_SET_DATE,
+                   SVC_SET_DATE_OK, SVC_SEND_ONLINE, SVC_ONLINE_OK, SVC_FINISH_CLOCK_WRITE, SEQUENCE_END});
+}
 
-void TrybSerwisowy::WritePeriod() {}
+void TrybSerwisowy::WritePeriod()
+{
+    struct Box
+    {
+        wxTextCtrl* box;
+        int limit;
+        uint8_t& value;
+    };
+    const Box boxes[] = {{hoursText, 23, periodHours}, {minutesText, 59, periodMinutes}, {secondsText, 59, periodSeconds}};
+    for (const Box& b : boxes)
+    {
+        int value = 0;
+        if (!ParsePeriodBox(std::string(b.box->GetValue().utf8_str()), b.limit, value))
+        {
+            ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
+            return;
+        }
+        b.value = static_cast<uint8_t>(value);
+    }
+    StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_WRITE_PERIOD, SVC_WRITE_PERIOD_OK, SVC_SEND_ONLINE,
+                   SVC_ONLINE_OK, SVC_FINISH_PERIOD_WRITE, SEQUENCE_END});
+}
 
-void TrybSerwisowy::RunServiceSequence(const char* /*line*/) {}
+// ============================================================================
+// dispatcher
+// ============================================================================
+
+void TrybSerwisowy::RunServiceSequence(const char* line)
+{
+    for (;;)
+    {
+        if (commandCursor < 0 || commandCursor >= COMMAND_SEQUENCE_SIZE)
+            return;
+        const uint8_t code = commandSequence[commandCursor];
+
+        bool (TrybSerwisowy::*sender)() = nullptr;
+        bool (*parser)(const char*) = nullptr;
+        bool (TrybSerwisowy::*action)() = nullptr;
+        bool expectOk = false;
+        switch (code)
+        {
+        case SVC_SEND_ESCAPE: sender = &TrybSerwisowy::SendEscape; break;
+        case SVC_SEND_ONLINE: sender = &TrybSerwisowy::SendOnline; break;
+        case SVC_SEND_WRITE_STATUS: sender = &TrybSerwisowy::SendWriteStatus; break;
+        case SVC_SEND_READ_STATUS: sender = &TrybSerwisowy::SendReadStatus; break;
+        case SVC_SEND_WRITE_PERIOD: sender = &TrybSerwisowy::SendWritePeriod; break;
+        case SVC_SEND_READ_PERIOD: sender = &TrybSerwisowy::SendReadPeriod; break;
+        case SVC_SEND_READ_START_DATE: sender = &TrybSerwisowy::SendReadCycleStartDate; break;
+        case SVC_SEND_READ_START_TIME: sender = &TrybSerwisowy::SendReadCycleStartTime; break;
+        case SVC_SEND_READ_NUMBER: sender = &TrybSerwisowy::SendReadMeasurementNumber; break;
+        case SVC_SEND_SET_TIME: sender = &TrybSerwisowy::SendSetClockTime; break;
+        case SVC_SEND_READ_TIME: sender = &TrybSerwisowy::SendReadClockTime; break;
+        case SVC_SEND_SET_DATE: sender = &TrybSerwisowy::SendSetClockDate; break;
+        case SVC_SEND_READ_DATE: sender = &TrybSerwisowy::SendReadClockDate; break;
+        case SVC_SEND_READ_DEVICE_NUMBER: sender = &TrybSerwisowy::SendReadDeviceNumber; break;
+        case SVC_SEND_READ_VERSION: sender = &TrybSerwisowy::SendReadVersion; break;
+        case SVC_SEND_READ_FILE: sender = &TrybSerwisowy::SendReadCycleFile; break;
+
+        case SVC_ESCAPE_OK:
+        case SVC_ONLINE_OK:
+        case SVC_WRITE_STATUS_OK:
+        case SVC_WRITE_PERIOD_OK:
+        case SVC_SET_TIME_OK:
+        case SVC_SET_DATE_OK: expectOk = true; break;
+
+        case SVC_STATUS_REPLY: parser = ParseStatusReply; break;
+        case SVC_PERIOD_REPLY: parser = ParsePeriodReply; break;
+        case SVC_START_DATE_REPLY: parser = ParseCycleStartDateReply; break;
+        case SVC_START_TIME_REPLY: parser = ParseCycleStartTimeReply; break;
+        case SVC_NUMBER_REPLY: parser = ParseMeasurementNumberReply; break;
+        case SVC_TIME_REPLY: parser = ParseClockTimeReply; break;
+        case SVC_DATE_REPLY: parser = ParseClockDateReply; break;
+        case SVC_DEVICE_NUMBER_REPLY: parser = ParseDeviceNumberReply; break;
+        case SVC_VERSION_REPLY: parser = ParseVersionReply; break;
+        case SVC_FILE_REPLY: parser = ParseCycleFileReply; break;
+
+        case SVC_CHECK_MODE: action = &TrybSerwisowy::CheckDeviceMode; break;
+        case SVC_SHOW_CONNECT: action = &TrybSerwisowy::ShowConnectResult; break;
+        case SVC_BUILD_REFRESH: action = &TrybSerwisowy::BuildRefreshSequence; break;
+        case SVC_SHOW_REFRESH: action = &TrybSerwisowy::ShowRefreshResult; break;
+        case SVC_FINISH_STATUS_WRITE: action = &TrybSerwisowy::FinishStatusWrite; break;
+        case SVC_FINISH_CLOCK_WRITE: action = &TrybSerwisowy::FinishClockWrite; break;
+        case SVC_FINISH_PERIOD_WRITE: action = &TrybSerwisowy::FinishPeriodWrite; break;
+
+        case SEQUENCE_END: ProceduryOgolne().ResetProgressGauge(); return;
+        default: return;
+        }
+
+        if (sender)
+        {
+            // A refused send (the link is gone) has already ended the conversation.
+            if ((this->*sender)())
+                ++commandCursor;
+            return;
+        }
+        if (expectOk || parser)
+        {
+            const bool accepted = expectOk ? std::strstr(line, "OK") != nullptr : parser(line);
+            if (!accepted)
+            {
+                KeepWatchingForReply();
+                return;
+            }
+            if (code == SVC_ONLINE_OK)
+                linkState = LINK_ONLINE;
+            ++commandCursor;
+            continue;
+        }
+        // The cursor is taken afresh: a modal box or a finish action may have moved it.
+        (this->*action)();
+        ++commandCursor;
+    }
+}
+
+void TrybSerwisowy::EndSequence()
+{
+    commandSequence[1] = SEQUENCE_END;
+    commandCursor = 0;
+}
+
+// ============================================================================
+// senders
+// ============================================================================
+
+bool TrybSerwisowy::Send(const char* command, int32_t length)
+{
+    std::memcpy(txBuffer, command, static_cast<size_t>(length));
+    return ObslugaUART().StartTransaction(txBuffer, length);
+}
+
+bool TrybSerwisowy::SendEscape()
+{
+    if (!Send("+++", 3))
+        return false;
+    linkState = LINK_SERVICE;
+    return true;
+}
+
+bool TrybSerwisowy::SendOnline() { return Send("ATO\r", 4); }
+bool TrybSerwisowy::SendReadStatus() { return Send("ATS500>\r", 8); }
+bool TrybSerwisowy::SendReadPeriod() { return Send("ATS501>\r", 8); }
+bool TrybSerwisowy::SendReadCycleStartDate() { return Send("ATS502>\r", 8); }
+bool TrybSerwisowy::SendReadCycleStartTime() { return Send("ATS503>\r", 8); }
+bool TrybSerwisowy::SendReadMeasurementNumber() { return Send("ATS504>\r", 8); }
+bool TrybSerwisowy::SendReadCycleFile() { return Send("ATS505>\r", 8); }
+bool TrybSerwisowy::SendReadClockTime() { return Send("ATS230>\r", 8); }
+bool TrybSerwisowy::SendReadClockDate() { return Send("ATS231>\r", 8); }
+bool TrybSerwisowy::SendReadDeviceNumber() { return Send("AT/N\r", 5); }
+bool TrybSerwisowy::SendReadVersion() { return Send("AT/V\r", 5); }
+
+bool TrybSerwisowy::SendWriteStatus()
+{
+    const std::string command = StatusWriteCommand(statusFlags);
+    return Send(command.data(), static_cast<int32_t>(command.size()));
+}
+
+bool TrybSerwisowy::SendWritePeriod()
+{
+    const std::string command = PeriodWriteCommand(periodHours, periodMinutes, periodSeconds);
+    return Send(command.data(), static_cast<int32_t>(command.size()));
+}
+
+bool TrybSerwisowy::SendSetClockTime()
+{
+    const std::string command = ClockTimeCommand(LocalTimeNow());
+    return Send(command.data(), static_cast<int32_t>(command.size()));
+}
+
+bool TrybSerwisowy::SendSetClockDate()
+{
+    const std::string command = ClockDateCommand(LocalTimeNow());
+    return Send(command.data(), static_cast<int32_t>(command.size()));
+}
+
+// ============================================================================
+// sequence actions
+// ============================================================================
+
+bool TrybSerwisowy::CheckDeviceMode()
+{
+    if (StatusBit(STATUS_TRM4810_MODE) || StatusBit(STATUS_REGISTRATION))
+    {
+        ProceduryOgolne().ShowMessage(StatusBit(STATUS_TRM4810_MODE) ? MSG_TRM4810_MODE : MSG_REGISTRATION_RUNNING);
+        // The logger is back on line already: end here rather than send a status read
+        // into its measurement stream and leave the cursor off the end marker.
+        EndSequence();
+        return true;
+    }
+    const uint8_t identity[] = {SVC_SEND_ESCAPE,       SVC_ESCAPE_OK,   SVC_SEND_READ_PERIOD,    SVC_PERIOD_REPLY,
+                                SVC_SEND_READ_DEVICE_NUMBER, SVC_DEVICE_NUMBER_REPLY, SVC_SEND_READ_VERSION,
+                                SVC_VERSION_REPLY,     SVC_SHOW_CONNECT, SVC_SEND_ONLINE,         SVC_ONLINE_OK,
+                                SEQUENCE_END};
+    std::memcpy(commandSequence + commandCursor + 1, identity, sizeof identity);
+    return true;
+}
+
+bool TrybSerwisowy::BuildRefreshSequence()
+{
+    const std::vector<uint8_t> codes =
+        RefreshCodes(StatusBit(STATUS_CYCLE_RUNS), hoursText->IsEmpty(), cycleStartDateText->IsEmpty(),
+                     cycleStartTimeText->IsEmpty(), cycleFileText->IsEmpty());
+    std::memcpy(commandSequence + commandCursor + 1, codes.data(), codes.size());
+    return true;
+}
+
+bool TrybSerwisowy::FinishStatusWrite()
+{
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    EnableSettingControls(!startCheck->GetValue());
+    EndSequence();
+    return true;
+}
+
+bool TrybSerwisowy::FinishClockWrite()
+{
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    EndSequence();
+    return true;
+}
+
+bool TrybSerwisowy::FinishPeriodWrite()
+{
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    EndSequence();
+    return true;
+}
+
+// ============================================================================
+// display
+// ============================================================================
+
+bool TrybSerwisowy::ShowConnectResult()
+{
+    Write(deviceNumberText, DeviceText(deviceNumberValue));
+    Write(versionText, DeviceText(versionValue));
+    startCheck->Enable(true);
+    if (StatusBit(STATUS_CYCLE_RUNS))
+    {
+        startCheck->SetValue(true);
+    }
+    else
+    {
+        EnableSettingControls(true);
+        startCheck->SetValue(false);
+    }
+    startStopEnabledCheck->SetValue(StatusBit(STATUS_BUTTON_ACTIVE));
+    return true;
+}
+
+bool TrybSerwisowy::ShowRefreshResult()
+{
+    if (hoursText->IsEmpty())
+    {
+        Write(hoursText, wxString::Format("%02i", periodHours));
+        Write(minutesText, wxString::Format("%02i", periodMinutes));
+        Write(secondsText, wxString::Format("%02i", periodSeconds));
+    }
+    Write(rtcTimeText, DeviceText(deviceTimeText));
+    Write(rtcDateText, DeviceText(deviceDateText));
+    Write(rtcWeekdayText, wxString::FromUTF8(deviceWeekdayText.c_str()));
+    if (!StatusBit(STATUS_CYCLE_RUNS))
+    {
+        EnableSettingControls(true);
+        startCheck->SetValue(false);
+    }
+    else
+    {
+        if (cycleStartDateText->IsEmpty())
+            Write(cycleStartDateText,
+                  wxString::Format("%04d-%02d-%02d", cycleStartYear, cycleStartMonth, cycleStartDay));
+        if (cycleStartTimeText->IsEmpty())
+            Write(cycleStartTimeText,
+                  wxString::Format("%02d:%02d:%02d", cycleStartHour, cycleStartMinute, cycleStartSecond));
+        if (cycleFileText->IsEmpty())
+            Write(cycleFileText, DeviceText(cycleFileName));
+        Write(measurementNumberText, wxString::Format("%i", measurementNumber));
+        startStopEnabledCheck->SetValue(StatusBit(STATUS_BUTTON_ACTIVE));
+        if (!StatusBit(STATUS_SD_WRITE_ERROR | STATUS_THERMOMETER_ERROR | STATUS_CYCLES_SKIPPED))
+        {
+            Write(statusText, wxString::FromUTF8("BRAK BŁĘDÓW"));
+        }
+        else
+        {
+            wxString text;
+            if (StatusBit(STATUS_SD_WRITE_ERROR))
+                text += wxString::FromUTF8("błąd zapisu na kartę SD\n");
+            if (StatusBit(STATUS_THERMOMETER_ERROR))
+                text += wxString::FromUTF8("błąd odczytu termometru\n");
+            if (StatusBit(STATUS_CYCLES_SKIPPED))
+                text += wxString::FromUTF8("pominięcie 1 lub więcej cyklu pomiarów");
+            Write(statusText, text);
+        }
+        startCheck->SetValue(true);
+    }
+    startCheck->Enable(true);
+    return true;
+}
+
+// ============================================================================
+// import page
+// ============================================================================
 
 void TrybSerwisowy::CheckImportPage()
 {

@@ -49,6 +49,17 @@ protected:
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);
     }
 
+    /// Connects, and cuts the connect conversation that the search starts (as a window
+    /// switch would) once its "+++" has been answered: these tests drive the link
+    /// themselves and want the logger in command mode on a quiet line.
+    bool ConnectLinkOnly(std::chrono::milliseconds timeout = 20000ms)
+    {
+        serviceLine[0] = 0;
+        ClickConnect();
+        ResetCommandSequence();
+        return PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
+    }
+
     /// Sends one command the way the service conversations do, and waits for the
     /// reply line (or gives up after the timeout).
     std::string Exchange(const char* command, std::chrono::milliseconds timeout)
@@ -121,12 +132,13 @@ TEST_F(LinkSearch, StoredPortAndRateAreProbedFirst)
     WriteSettings(5, 3);
     MakeFrame();
 
-    // One step, one probe: on line before the handler returns.
+    // One step, one probe: found before the handler returns, and the connect
+    // conversation has begun.
     ClickConnect();
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(linkState, LINK_SERVICE);
     EXPECT_EQ(baudText->GetValue(), "9600");
     const std::vector<std::string> received = com5.ReceivedLines();
-    ASSERT_EQ(received.size(), 1u);
+    ASSERT_GE(received.size(), 1u);
     EXPECT_NE(received[0].find("9600 RX \"+++\""), std::string::npos) << received[0];
 }
 
@@ -153,7 +165,8 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         portNumber = 1;
         baudIndex = c.baud;
         ClickConnect();
-        EXPECT_EQ(linkState == LINK_ONLINE, c.found);
+        // Found: the connect conversation has already sent its "+++".
+        EXPECT_EQ(linkState == LINK_SERVICE, c.found);
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;
@@ -193,12 +206,11 @@ using LinkWatchdog = LinkFixture;
 
 TEST_F(LinkWatchdog, SilenceDropsTheLinkAndEndsTheThread)
 {
-    // The probe is the one command answered; everything after it meets silence.
-    SimulatorProcess com1(m_dir.Path(), 1, {"--silent-after", "1"});
+    // The probe and the "+++" are answered; everything after them meets silence.
+    SimulatorProcess com1(m_dir.Path(), 1, {"--silent-after", "2"});
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(ConnectLinkOnly());
     deviceNumberText->ChangeValue("LKT4-0042");
 
     const auto sent = Clock::now();
@@ -224,8 +236,7 @@ TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)
     SimulatorProcess com1(m_dir.Path(), 1, {"--trickle-ms", "450"});
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(ConnectLinkOnly());
 
     // Ten bytes, one every 450 ms: 4.5 s in all, far beyond the first 1510 ms.
     EXPECT_EQ(Exchange("AT/V\r", 8000ms), "AT/V<2.06");
@@ -236,11 +247,10 @@ TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)
 
 TEST_F(LinkWatchdog, HangUpWhileOnLine)
 {
-    SimulatorProcess com1(m_dir.Path(), 1, {"--hangup-after", "1"});
+    SimulatorProcess com1(m_dir.Path(), 1, {"--hangup-after", "2"});
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(ConnectLinkOnly());
 
     // The next command makes the simulator close the line; nothing hangs, nothing
     // spins, and the watchdog reports the silence.
@@ -253,8 +263,7 @@ TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(ConnectLinkOnly());
 
     // A line with a NUL inside is cut there, and nothing else happens.
     serviceLine[0] = 0;

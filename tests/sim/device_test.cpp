@@ -428,5 +428,82 @@ TEST(DeviceFaults, NoiseBurstsFallBetweenRecords)
     EXPECT_TRUE(IsNoise(rest));
 }
 
+// ============================================================================
+// conversation faults
+// ============================================================================
+
+TEST(DeviceConversationFaults, FreeRunningScheduleIgnoresThePortAndMeetsAnEscapeMidRecord)
+{
+    DeviceConfig config = TestConfig();
+    config.freeRun = true;
+    Wire wire(config);
+    wire.RunFor(2 * kSec + 300 * kMs);
+    wire.Open();
+    const std::string first = wire.ReadUntil('\n');
+    ASSERT_EQ(first.substr(0, 4), "N:1 ");
+    // On the grid of the device's own start (3 s), not one period after the open (3.3 s).
+    EXPECT_LT(wire.Log()[0].time - 3 * kSec, kMs);
+
+    // "+++" 2 ms into the next record: its tail comes first, then the "OK".
+    const std::string head = wire.RunFor(4 * kSec + 2 * kMs - wire.Now());
+    EXPECT_NE(head.find("N:2 "), std::string::npos);
+    wire.Send("+++");
+    const std::string rest = wire.RunFor(200 * kMs);
+    EXPECT_FALSE(rest.empty());
+    EXPECT_EQ(rest.substr(rest.size() - 5), "\r\nOK\r") << rest;
+    EXPECT_EQ(rest.find("N:2"), std::string::npos) << "the record had begun before the escape";
+
+    // Back on line the records keep the grid.
+    wire.Send("ATO\r");
+    ASSERT_EQ(wire.ReadUntil('\r'), "OK\r");
+    const std::size_t logged = wire.Log().size();
+    wire.ReadUntil('\n');
+    EXPECT_EQ(wire.Log()[logged].time % kSec, wire.Log()[0].time % kSec);
+}
+
+TEST(DeviceConversationFaults, MalformedRecordsByTurns)
+{
+    DeviceConfig config = TestConfig();
+    config.malformedEvery = 2;
+    Wire wire(config);
+    wire.Open();
+    std::vector<std::string> records;
+    for (int i = 0; i < 4; ++i)
+        records.push_back(wire.ReadUntil('\n'));
+    EXPECT_NE(records[0].find(" T4="), std::string::npos);
+    EXPECT_EQ(records[1].find(" T4="), std::string::npos) << records[1];
+    EXPECT_NE(records[1].find(" T5="), std::string::npos) << records[1];
+    EXPECT_EQ(records[1].substr(records[1].size() - 3), "C\r\n");
+    EXPECT_NE(records[3].find(" T4="), std::string::npos);
+    EXPECT_NE(records[3].substr(records[3].size() - 3, 1), "C") << records[3];
+    EXPECT_NE(records[3].find(" T8="), std::string::npos);
+}
+
+TEST(DeviceConversationFaults, ExtraLineComesBeforeOneReply)
+{
+    DeviceConfig config = TestConfig();
+    config.extraLineAfter = 1;
+    config.extraLine = "AT$S504< 17";
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(wire.Ask("+++"), "OK\r");
+    wire.Send("AT/N\r");
+    EXPECT_EQ(wire.RunFor(300 * kMs), "AT$S504< 17\rAT/N<LKT4-0042\r");
+    EXPECT_EQ(wire.Ask("AT/V\r"), "AT/V<2.06\r") << "only once";
+}
+
+TEST(DeviceConversationFaults, HangupInTheMiddleOfAReply)
+{
+    DeviceConfig config = TestConfig();
+    config.hangupMidReply = 1;
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(wire.Ask("+++"), "OK\r");
+    wire.Send("AT/V\r");
+    EXPECT_FALSE(wire.GetDevice().HungUp());
+    EXPECT_EQ(wire.RunFor(kSec), "AT/V<");
+    EXPECT_TRUE(wire.GetDevice().HungUp());
+}
+
 } // namespace
 } // namespace lkt4sim::test

@@ -32,6 +32,23 @@ TEST(SimOptions, FaultsMapOntoTheStatusItems)
     EXPECT_EQ(options.device.status, (std::array<int, 7>{ 1, 1, 1, 0, 1, 0, 1 }));
 }
 
+TEST(SimOptions, ConversationFaults)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({ "--free-run", "--malformed-every", "5", "--extra-line-after", "3", "--extra-line-text",
+                        "AT$S504< 1", "--hangup-mid-reply", "7" },
+                      options, error)) << error;
+    EXPECT_TRUE(options.device.freeRun);
+    EXPECT_EQ(options.device.malformedEvery, 5);
+    EXPECT_EQ(options.device.extraLineAfter, 3);
+    EXPECT_EQ(options.device.extraLine, "AT$S504< 1");
+    EXPECT_EQ(options.device.hangupMidReply, 7);
+    for (const char* bad : { "--malformed-every=0", "--extra-line-after=-1", "--hangup-mid-reply=x" })
+        EXPECT_FALSE(Parse({ bad }, options, error)) << bad;
+    EXPECT_FALSE(Parse({ "--extra-line-text", "a\rb" }, options, error));
+}
+
 TEST(SimOptions, FilePeriodFollowsTheLivePeriodInWholeSeconds)
 {
     struct Case

@@ -5,6 +5,8 @@
 
 #include "tests/support/GuiTestSupport.h"
 
+#include "service/ServiceReplies.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -152,7 +154,7 @@ void PumpFor(std::chrono::milliseconds duration)
 void ResetProgramState()
 {
     // No receive thread of an earlier test may still touch the buffers reset here.
-    portOpen = false;
+    ObslugaUART().StopReceiver();
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(3000)))
         << "a receive thread outlived its test";
     defaultSaveDir.clear();
@@ -169,6 +171,7 @@ void ResetProgramState()
     sensorMask = 0;
     savedCellColour = wxColour();
     statusFlags = 0;
+    ResetDeviceValues();
 
     portOpen = false;
     std::memset(rxRing, 0, sizeof rxRing);
@@ -219,6 +222,10 @@ void FrameTest::SetUp()
 void FrameTest::MakeFrame()
 {
     m_frame = new TRM4810Frame(nullptr);
+    // Without a window manager the X focus goes to whichever test process last mapped a
+    // window; the activations that follow belong to no test and would cut its
+    // conversations. Tests that want one call OnActivate themselves.
+    m_frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
     m_frame->ShowAndStart();
     wxYield();
 }

@@ -88,7 +88,8 @@ Device::Device(const DeviceConfig& config, Micros now)
       m_nextRecord(now + config.period),
       m_nextGarbage(now + config.garbageEvery),
       m_status(config.status),
-      m_period(config.period)
+      m_period(config.period),
+      m_powerUp(now)
 {
     // Until a cycle is started the registers describe the newest file on the card.
     const auto& files = m_card.Files();
@@ -122,7 +123,8 @@ void Device::SetLine(bool open, int rate, Micros now)
         m_plusRun = 0;
         if (open)
         {
-            m_nextRecord = now + (m_config.firstRecord >= 0 ? m_config.firstRecord : m_period);
+            m_nextRecord = m_config.freeRun ? NextFreeRunSlot(now)
+                                            : now + (m_config.firstRecord >= 0 ? m_config.firstRecord : m_period);
             m_nextGarbage = now + m_config.garbageEvery;
         }
         m_open = open;
@@ -173,11 +175,15 @@ Micros Device::NextWakeup() const
         next = std::min(next, m_fileDeadline);
     if (m_mode == Mode::Command && m_config.commandTimeout > 0)
         next = std::min(next, m_commandDeadline);
+    if (m_hangupAt >= 0 && !m_hungUp)
+        next = std::min(next, m_hangupAt);
     return next;
 }
 
 void Device::Advance(Micros now)
 {
+    if (m_hangupAt >= 0 && now >= m_hangupAt)
+        m_hungUp = true;
     if ((m_mode == Mode::FileList || m_mode == Mode::FileRecords) && now >= m_fileDeadline)
         ResumeStreaming(m_fileDeadline);
     if (m_mode == Mode::Command && m_config.commandTimeout > 0 && now >= m_commandDeadline)
@@ -200,7 +206,7 @@ void Device::Advance(Micros now)
         ++m_counter;
         ++m_sample;
         if (RateMatches())
-            Queue(FormatRecord(m_counter, m_clock.Seconds(due), m_thermometers, 0, m_sample) + "\r\n",
+            Queue(Malformed(FormatRecord(m_counter, m_clock.Seconds(due), m_thermometers, 0, m_sample)) + "\r\n",
                   due, m_byteTime);
         else
             QueueGarbage(3, 6, due);
@@ -419,7 +425,7 @@ void Device::ResumeStreaming(Micros from)
     m_mode = Mode::Streaming;
     m_file = nullptr;
     const Micros base = std::max(from, m_lineFree);
-    m_nextRecord = base + m_period;
+    m_nextRecord = m_config.freeRun ? NextFreeRunSlot(base) : base + m_period;
     m_nextGarbage = base + m_config.garbageEvery;
 }
 
@@ -485,7 +491,49 @@ void Device::QueueReply(const std::string& text, Micros now)
 {
     const Micros byteTime = std::max(m_byteTime, m_config.trickle);
     const Micros start = std::max(now + m_config.replyDelay, m_lineFree);
-    Queue(text + (m_config.crlf ? "\r\n" : "\r"), start, byteTime);
+    const std::string end = m_config.crlf ? "\r\n" : "\r";
+    if (m_config.extraLineAfter >= 0 && m_commands == m_config.extraLineAfter + 1 && !m_extraLineSent)
+    {
+        m_extraLineSent = true;
+        Queue(m_config.extraLine + end, start, byteTime);
+    }
+    if (m_config.hangupMidReply >= 0 && m_commands == m_config.hangupMidReply + 1 && m_hangupAt < 0)
+    {
+        // Half the reply, no terminator; the line goes a little after its last byte.
+        const std::string half = (text + end).substr(0, (text.size() + end.size()) / 2);
+        Queue(half, std::max(start, m_lineFree), byteTime);
+        m_hangupAt = m_lineFree + 50 * kMicrosPerSecond / 1000;
+        return;
+    }
+    Queue(text + end, std::max(start, m_lineFree), byteTime);
+}
+
+Micros Device::NextFreeRunSlot(Micros from) const
+{
+    // The logger measures on its own clock from power-up; the port's opening does not move it.
+    const Micros origin = m_powerUp + (m_config.firstRecord >= 0 ? m_config.firstRecord : m_period);
+    if (from <= origin)
+        return origin;
+    const Micros periods = (from - origin + m_period - 1) / m_period;
+    return origin + periods * m_period;
+}
+
+std::string Device::Malformed(std::string record) const
+{
+    if (m_config.malformedEvery <= 0 || m_counter % m_config.malformedEvery != 0)
+        return record;
+    if ((m_counter / m_config.malformedEvery) % 2 == 1)
+    {
+        // A key missing: " T4=" and its value dropped.
+        const std::size_t at = record.find(" T4=");
+        const std::size_t next = at == std::string::npos ? at : record.find(' ', at + 1);
+        if (at != std::string::npos)
+            record.erase(at, next == std::string::npos ? std::string::npos : next - at);
+        return record;
+    }
+    if (!record.empty() && record.back() == 'C')
+        record.pop_back();  // "T8=" without its "C"
+    return record;
 }
 
 void Device::QueueGarbage(std::size_t minLength, std::size_t maxLength, Micros at)

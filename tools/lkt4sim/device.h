@@ -38,6 +38,13 @@ struct DeviceConfig
     Micros trickle = 0;                 ///< > 0: one reply byte per interval
     Micros replyDelay = 0;
     Micros garbageEvery = 0;            ///< > 0: a noise burst per interval while streaming
+
+    // conversation faults of a real logger
+    bool freeRun = false;               ///< records on a schedule from the device's own start, not the port's opening
+    long malformedEvery = 0;            ///< > 0: every N-th record is malformed (a key missing, or "T8=" without "C")
+    long extraLineAfter = -1;           ///< >= 0: the reply to command K+1 comes after an unsolicited line
+    std::string extraLine = "RTC ALARM";
+    long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
 };
 
 /// The logger as its serial line sees it. It is fed with received bytes and the state of the
@@ -96,6 +103,8 @@ private:
     void ResumeStreaming(Micros from);
 
     void QueueReply(const std::string& text, Micros now);
+    Micros NextFreeRunSlot(Micros from) const;
+    std::string Malformed(std::string record) const;
     void QueueGarbage(std::size_t minLength, std::size_t maxLength, Micros now);
     void Queue(std::string bytes, Micros start, Micros byteTime);
 
@@ -143,6 +152,11 @@ private:
     std::uint32_t m_recordLast = 0;
     Micros m_fileDeadline = 0;
     Micros m_commandDeadline = 0;       ///< Command mode with a timeout: when it ends
+
+    // conversation faults
+    Micros m_powerUp = 0;               ///< free-running schedule: its origin
+    bool m_extraLineSent = false;
+    Micros m_hangupAt = -1;             ///< >= 0: the half reply has left; hang up then
 };
 
 /// The live period in whole seconds, at least one: what register 501 shows, and the card

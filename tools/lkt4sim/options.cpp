@@ -85,7 +85,8 @@ enum OptionId
     kRate = 1000, kLink, kDevice, kPeriod, kFiles, kRecords, kFilePeriod, kTranscript, kSeed,
     kAbsent, kNumber, kVersionText, kClock, kStatus, kCrlf, kModeTrm4810, kRegistering,
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
-    kExitWithParent, kCommandTimeout, kFirstRecord, kHelp
+    kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
+    kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply
 };
 
 const option kLongOptions[] = {
@@ -117,6 +118,11 @@ const option kLongOptions[] = {
     { "command-timeout", required_argument, nullptr, kCommandTimeout },
     { "exit-with-parent", no_argument, nullptr, kExitWithParent },
     { "help", no_argument, nullptr, kHelp },
+    { "free-run", no_argument, nullptr, kFreeRun },
+    { "malformed-every", required_argument, nullptr, kMalformedEvery },
+    { "extra-line-after", required_argument, nullptr, kExtraLineAfter },
+    { "extra-line-text", required_argument, nullptr, kExtraLineText },
+    { "hangup-mid-reply", required_argument, nullptr, kHangupMidReply },
     { nullptr, 0, nullptr, 0 },
 };
 
@@ -226,6 +232,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             device.commandTimeout = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
             break;
         case kHelp: options.help = true; break;
+        case kFreeRun: device.freeRun = true; break;
+        case kMalformedEvery: ok = ParseLong(arg, 1, 1000000000, device.malformedEvery); break;
+        case kExtraLineAfter: ok = ParseLong(arg, 0, 1000000000, device.extraLineAfter); break;
+        case kExtraLineText:
+            device.extraLine = arg;
+            ok = device.extraLine.find_first_of("\r\n") == std::string::npos;
+            break;
+        case kHangupMidReply: ok = ParseLong(arg, 0, 1000000000, device.hangupMidReply); break;
         case ':':
             error = "option " + name + " needs a value";
             return false;
@@ -323,6 +337,18 @@ Faults:
   --trickle-ms X      send every reply one byte every X ms
   --reply-delay-ms X  start every reply X ms after its command
   --garbage-ms X      while streaming, a short burst of noise bytes every X ms
+  --free-run          records keep the schedule of the logger's own start (plus
+                      --first-record), not of the port's opening or of "ATO":
+                      an escape can meet a record half sent
+  --malformed-every N every N-th record is malformed: by turns one without its
+                      "T4=" key, one whose "T8=" value lacks its "C"
+  --extra-line-after K
+                      the reply to command K+1 (escapes included) comes after
+                      an unsolicited line (--extra-line-text, default RTC ALARM)
+  --extra-line-text T the text of that line
+  --hangup-mid-reply K
+                      send half the reply to command K+1, no terminator, then
+                      close the pty, remove the link and exit (status 0)
 
 Protocol (every reply ends with CR, or CR LF with --crlf):
   "+++"  -> "OK" and command mode. In command mode, each command ended by CR:
