@@ -295,12 +295,7 @@ TEST_F(ChartStream, RecordsFromTheLoggerAppearOnTheShownChart)
     MakeFrame();
     wxCommandEvent connect(wxEVT_TOOL, 1000);
     m_frame->OnConnectTool(connect);
-    ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << logger.Transcript();
-    std::memcpy(txBuffer, "ATO\r", 4); // the probe left the logger in command mode
-    linkState = LINK_SERVICE;
-    ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 4));
-    ASSERT_TRUE(PumpUntil([] { return std::strstr(serviceLine, "OK") != nullptr; }, 3000ms));
-    linkState = LINK_ONLINE;
+    ASSERT_TRUE(WaitConnected(10000ms)) << logger.Transcript();
     ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 5000ms));
 
     rowCount = -1;

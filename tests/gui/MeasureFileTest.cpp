@@ -286,14 +286,7 @@ protected:
         MakeFrame();
         wxCommandEvent connect(wxEVT_TOOL, 1000);
         m_frame->OnConnectTool(connect);
-        ASSERT_TRUE(PumpUntil([] { return portOpen.load(); }, 3000ms)) << m_logger->Transcript();
-
-        // The probe left the logger in command mode: send it back to streaming.
-        std::memcpy(txBuffer, "ATO\r", 4);
-        linkState = LINK_SERVICE;
-        ASSERT_TRUE(ObslugaUART().StartTransaction(txBuffer, 4));
-        ASSERT_TRUE(PumpUntil([] { return std::strstr(serviceLine, "OK") != nullptr; }, 3000ms));
-        linkState = LINK_ONLINE;
+        ASSERT_TRUE(WaitConnected(10000ms)) << m_logger->Transcript();
         ASSERT_TRUE(PumpUntil([] { return measurementCount >= 10; }, 5000ms));
     }
 

@@ -112,6 +112,20 @@ protected:
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, 20000ms);
     }
 
+    /// Connects to a port that answers only "+++": the connect conversation that the
+    /// search starts is cut (as a window switch would) once "+++" has its "OK", and
+    /// the link is left on line for the test to drive.
+    bool GoOnlineQuietly()
+    {
+        serviceLine[0] = 0;
+        ClickConnect();
+        ResetCommandSequence();
+        if (!PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, 20000ms))
+            return false;
+        linkState = LINK_ONLINE;
+        return true;
+    }
+
     /// Places a command as a conversation does and starts its transaction.
     void Send(uint8_t state, const std::string& command)
     {
@@ -219,8 +233,7 @@ TEST_F(LinkThread, PauseAndStopDoNotWaitForAStalledWrite)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
 
     // The peer stops reading: the pty fills, and one of these writes stalls.
     com1.HoldOutput(true);
@@ -258,8 +271,7 @@ TEST_F(LinkThread, ClosingTheFrameEndsTheThreadWithinASecond)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
     com1.HoldOutput(true);
     Send(LINK_ONLINE, std::string(1024, 'y'));
 
@@ -287,8 +299,7 @@ TEST_F(LinkDispatch, ReplyReachesItsDispatcherAsSoonAsItsTerminatorArrives)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
 
     std::vector<double> latencies;
     for (uint8_t state : {LINK_SERVICE, LINK_FILE})
@@ -324,10 +335,10 @@ TEST_F(LinkDispatch, LineInPiecesTwoLinesAtOnceAndStaleBytes)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
 
     // Three pieces: one line, handed over once, only after its terminator.
+    gs_seen.clear();
     Send(LINK_SERVICE, "AT/V\r");
     ASSERT_TRUE(CommandTaken());
     for (const char* piece : {"AT/", "V<2.", "06\r"})
@@ -341,15 +352,18 @@ TEST_F(LinkDispatch, LineInPiecesTwoLinesAtOnceAndStaleBytes)
     ASSERT_EQ(gs_seen.size(), 1u);
     EXPECT_EQ(gs_seen[0].line, "AT/V<2.06");
 
-    // Two lines in one write: the first is the reply, the second is dropped with the ring.
+    // Two lines in one write: both are handed over, in order, at once. (A dispatcher that
+    // takes the first as its reply sends the next command, which drops the second; here
+    // nothing does, as when a record's tail comes before the "OK".)
     gs_seen.clear();
     Send(LINK_SERVICE, "ATS500>\r");
     ASSERT_TRUE(CommandTaken());
     com1.Write("OK\rAT$S500<42\r");
-    ASSERT_TRUE(PumpUntil([] { return !gs_seen.empty(); }, 2000ms));
+    ASSERT_TRUE(PumpUntil([] { return gs_seen.size() >= 2; }, 2000ms));
     PumpFor(150ms);
-    ASSERT_EQ(gs_seen.size(), 1u);
+    ASSERT_EQ(gs_seen.size(), 2u);
     EXPECT_EQ(gs_seen[0].line, "OK");
+    EXPECT_EQ(gs_seen[1].line, "AT$S500<42");
 
     // Half a record waits in the ring when a transaction starts: it is not the reply's.
     gs_seen.clear();
@@ -371,8 +385,7 @@ TEST_F(LinkDispatch, ConversationRunsAtLineSpeed)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
 
     const auto start = Clock::now();
     for (int i = 0; i < 100; ++i)
@@ -399,8 +412,7 @@ TEST_F(LinkDispatch, PollRestsWhileNothingArrivesAndStoresEveryRecord)
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
     MakeFrame();
-    ClickConnect();
-    ASSERT_TRUE(WaitOnline());
+    ASSERT_TRUE(GoOnlineQuietly());
     ClearMeasurementTable(measurementCount);
 
     ASSERT_TRUE(PumpUntil([] { return !pollTimer->IsRunning(); }, 2000ms)) << "the poll keeps ticking";

@@ -142,6 +142,13 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
     return true;
 }
 
+bool WaitConnected(std::chrono::milliseconds timeout)
+{
+    return PumpUntil(
+        [] { return linkState == LINK_ONLINE && portOpen.load() && commandSequence[commandCursor] == SEQUENCE_END; },
+        timeout);
+}
+
 void PumpFor(std::chrono::milliseconds duration)
 {
     PumpUntil([] { return false; }, duration);

@@ -74,6 +74,9 @@ private:
 
 /// Pumps events (timers, queued events) until pred is true or the time is up.
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+/// Pumps events until the link is on line with no conversation under way (the connect
+/// conversation that a successful search starts has ended), or the time is up.
+bool WaitConnected(std::chrono::milliseconds timeout);
 /// Pumps events for a while.
 void PumpFor(std::chrono::milliseconds duration);
 
