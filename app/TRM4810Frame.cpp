@@ -33,6 +33,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     portOpen = false;
     PublishControls();
     linkState = LINK_NONE;
+    ResetImportPageState();
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
     RefitPages();
@@ -265,7 +266,7 @@ void TRM4810Frame::OnAboutTool(wxCommandEvent& event)
 void TRM4810Frame::OnNotebookLeftUp(wxMouseEvent& event)
 {
     if (notebook->GetSelection() == 3)
-        TrybSerwisowy().CheckImportPage();
+        ZakladkaImportu().CheckImportPage();
     event.Skip();
 }
 
