@@ -38,6 +38,8 @@ struct DeviceConfig
     Micros trickle = 0;                 ///< > 0: one reply byte per interval
     Micros replyDelay = 0;
     Micros garbageEvery = 0;            ///< > 0: a noise burst per interval while streaming
+    long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
+    long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
 };
 
 /// The logger as its serial line sees it. It is fed with received bytes and the state of the
@@ -93,6 +95,8 @@ private:
     void StartFileList(Micros now);
     void StartFileRecords(const std::string& arguments, Micros now);
     void NextFileLine(Micros now);
+    /// The fault options on a record line of a transfer: true when they sent it.
+    bool SendFaultyRecord(const std::string& line, Micros now);
     void ResumeStreaming(Micros from);
 
     void QueueReply(const std::string& text, Micros now);
@@ -141,6 +145,7 @@ private:
     std::size_t m_fileIndex = 0;        ///< FileList: next entry
     std::uint32_t m_recordNext = 0;     ///< FileRecords: next record number
     std::uint32_t m_recordLast = 0;
+    long m_recordsSent = 0;             ///< FileRecords: lines of this transfer so far
     Micros m_fileDeadline = 0;
     Micros m_commandDeadline = 0;       ///< Command mode with a timeout: when it ends
 };
