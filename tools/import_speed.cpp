@@ -76,6 +76,15 @@ public:
     bool failed = false;
 };
 
+/// Run time of the calling thread in seconds (exact, unlike the tick counts).
+double ThreadCpuSeconds()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e9;
+}
+
 bool Idle()
 {
     return linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END;
@@ -186,12 +195,14 @@ private:
                 ::fileGrid->ProcessWindowEvent(select);
             }
             Next(Phase::Importing);
+            m_cpuAtStart = ThreadCpuSeconds();
             Click(::importButton);
             break;
         case Phase::Importing:
             if (!Idle())
                 break;
             m_importSeconds = Seconds(m_phaseStart);
+            m_importCpu = ThreadCpuSeconds() - m_cpuAtStart;
             m_stored = measurementCount;
             Next(Phase::Counting);
             break;
@@ -220,6 +231,8 @@ private:
         std::printf("records_imported: %ld\n", m_stored);
         std::printf("import_s: %.3f\n", m_importSeconds);
         std::printf("wire_bytes: %ld\n", bytes);
+        if (m_stored > 0)
+            std::printf("gui_thread_cpu_ms_per_record: %.3f\n", 1000 * m_importCpu / m_stored);
         std::printf("line_limit_s: %.3f\n", limit);
         std::printf("import_records_per_s: %.1f\n", m_stored / m_importSeconds);
         std::printf("import_line_rate_ratio: %.3f\n", limit / m_importSeconds);
@@ -240,6 +253,8 @@ private:
     long m_records = 0;
     std::string m_transcript;
     double m_importSeconds = 0;
+    double m_cpuAtStart = 0;
+    double m_importCpu = 0;
     long m_stored = 0;
     bool m_failed = false;
 };
