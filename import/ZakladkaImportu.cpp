@@ -5,8 +5,6 @@
 
 #include "import/ZakladkaImportu.h"
 
-#include <cstring>
-
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -81,14 +79,18 @@ void ResetImportPageState()
     gs_buttonsFollowLink = false;
 }
 
-std::string BoxBytes(const wxTextCtrl* box)
+std::string BytesOf(const wxString& text)
 {
     std::string bytes;
-    if (!box)
-        return bytes;
-    for (const wxUniChar ch : box->GetValue())
+    bytes.reserve(text.length());
+    for (const wxUniChar ch : text)
         bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
     return bytes;
+}
+
+std::string BoxBytes(const wxTextCtrl* box)
+{
+    return box ? BytesOf(box->GetValue()) : std::string();
 }
 
 wxString TextOfBytes(std::string_view bytes)
@@ -157,14 +159,14 @@ void ZakladkaImportu::SelectImportFile(int row)
 
     selectedStartText = fileGrid->GetCellValue(row, 1);
     importStartText->ChangeValue(selectedStartText);
-    rangeStartStamp = StampFromDisplayLoose(BoxBytes(importStartText));
+    rangeStartStamp = StampFromDisplayLoose(BytesOf(selectedStartText));
 
     selectedEndText = fileGrid->GetCellValue(row, 2);
     importEndText->ChangeValue(selectedEndText);
-    rangeEndStamp = StampFromDisplayLoose(BoxBytes(importEndText));
+    rangeEndStamp = StampFromDisplayLoose(BytesOf(selectedEndText));
 
     const wxString count = fileGrid->GetCellValue(row, 3);
-    selectedCount = AtoiLike(std::string(count.ToStdString(wxConvISO8859_1)));
+    selectedCount = AtoiLike(BytesOf(count));
     fromNumberText->ChangeValue("0");
     toNumberText->ChangeValue(count);
 

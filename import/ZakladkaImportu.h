@@ -38,7 +38,9 @@ extern int32_t measurementInterval;
 /// Puts the page's state back to its first values (no file listed or selected).
 void ResetImportPageState();
 
-/// A box's text as the 8-bit bytes the logger uses (characters beyond U+00FF become '?').
+/// A text as the 8-bit bytes the logger uses (characters beyond U+00FF become '?').
+std::string BytesOf(const wxString& text);
+/// The same for a box's text (empty without a box).
 std::string BoxBytes(const wxTextCtrl* box);
 /// 8-bit text from the logger as shown in the controls (every byte one character).
 wxString TextOfBytes(std::string_view bytes);

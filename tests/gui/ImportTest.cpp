@@ -316,11 +316,17 @@ TEST_F(ImportPage, LinkDropMidImportKeepsTheRowsAndDisablesTheButtons)
 TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
 {
     GoOnline({"--period", "1.5", "--first-record", "1"});
+    // Each conversation starts right after a live record, so that none is on the wire
+    // with its command.
+    const auto nextLiveRecord = [] {
+        const int before = measurementCount;
+        return PumpUntil([&] { return measurementCount > before; }, 5000ms);
+    };
+    ASSERT_TRUE(nextLiveRecord());
     Refresh();
+    ASSERT_EQ(fileCount, 1);
     SelectRow(0);
-    // Start right after a live record, so that none is on the wire with the command.
-    const int before = measurementCount;
-    ASSERT_TRUE(PumpUntil([&] { return measurementCount > before; }, 5000ms));
+    ASSERT_TRUE(nextLiveRecord());
     Click(importButton);
     ASSERT_TRUE(WaitConversationEnd());
     ASSERT_EQ(measurementCount, 7);
