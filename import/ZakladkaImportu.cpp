@@ -45,7 +45,13 @@ void FollowLink(wxUpdateUIEvent& event)
     }
     event.Enable(false);
     if (linkState != LINK_FILE && linkState != LINK_SERVICE)
+    {
+        // The link is gone: both stay off, whichever of them hears of it first.
         gs_buttonsFollowLink = false;
+        for (wxButton* button : {importButton, refreshFilesButton})
+            if (button)
+                button->Enable(false);
+    }
 }
 
 void WatchLink(wxWindow* button)

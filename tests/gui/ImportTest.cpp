@@ -439,6 +439,39 @@ TEST_F(ImportRange, ImportBeforeAnySelectionIsRefused)
     }
 }
 
+TEST_F(ImportRange, ButtonsFollowTheLinkOnceThePageCheckEnabledThem)
+{
+    notebook->SetSelection(3);
+    const auto pageCheck = [] {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetEventObject(notebook);
+        notebook->ProcessWindowEvent(up);
+    };
+    const auto buttonsAre = [](bool on) {
+        return PumpUntil([on] { return importButton->IsEnabled() == on && refreshFilesButton->IsEnabled() == on; },
+                         2000ms);
+    };
+    pageCheck();
+    ASSERT_TRUE(buttonsAre(true));
+
+    // A conversation turns them off for its duration.
+    linkState = LINK_SERVICE;
+    EXPECT_TRUE(buttonsAre(false));
+    linkState = LINK_ONLINE;
+    EXPECT_TRUE(buttonsAre(true));
+
+    // A drop turns them off until the next page check, even once the link is back.
+    linkState = LINK_LOST;
+    EXPECT_TRUE(buttonsAre(false));
+    linkState = LINK_ONLINE;
+    PumpFor(200ms);
+    EXPECT_FALSE(importButton->IsEnabled());
+    EXPECT_FALSE(refreshFilesButton->IsEnabled());
+    pageCheck();
+    EXPECT_TRUE(buttonsAre(true));
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
 TEST_F(ImportRange, EntryLinesOfOtherShapesFillWhatTheyHave)
 {
     ZakladkaImportu page;
