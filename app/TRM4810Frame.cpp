@@ -166,7 +166,9 @@ void TRM4810Frame::OnActivate(wxActivateEvent& /*event*/)
 {
     if (!m_startedUp)
         StartUpOnce();
-    else
+    else if (linkState != LINK_FILE)
+        // A card transfer goes on while the user looks at another window: cut, it would
+        // stop short and look finished. A box of the program still ends it itself.
         ResetCommandSequence();
 }
 

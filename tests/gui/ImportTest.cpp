@@ -275,6 +275,26 @@ TEST_F(ImportPage, SelectionFillsTheBoxesAndImportsBringExactlyTheRangesRecords)
     EXPECT_EQ(toNumberText->GetValue(), "5");
 }
 
+TEST_F(ImportPage, TurningToAnotherWindowDoesNotCutAnImport)
+{
+    GoOnline();
+    Refresh();
+    SelectRow(0);
+    Click(importButton);
+    ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 10000ms));
+    for (bool active : {false, true})
+    {
+        wxActivateEvent event(wxEVT_ACTIVATE, active);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    EXPECT_EQ(linkState, LINK_FILE);
+    ASSERT_TRUE(WaitConversationEnd());
+    EXPECT_EQ(measurementCount, 7);
+    EXPECT_EQ(RecordNumber(6), 7);
+    EXPECT_EQ(CommandsFrom("PLIK_RETRY").size(), 8u);
+}
+
 TEST_F(ImportPage, RecordLineCutShortIsAcknowledgedAndSkipped)
 {
     GoOnline({"--cut-record", "3"});
