@@ -35,6 +35,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     portOpen = false;
     PublishControls();
     linkState = LINK_NONE;
+    ResetImportPageState();
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
     RefitPages();
@@ -170,7 +171,9 @@ void TRM4810Frame::OnActivate(wxActivateEvent& /*event*/)
 {
     if (!m_startedUp)
         StartUpOnce();
-    else
+    else if (linkState != LINK_FILE)
+        // A card transfer goes on while the user looks at another window: cut, it would
+        // stop short and look finished. A box of the program still ends it itself.
         ResetCommandSequence();
 }
 
@@ -275,7 +278,7 @@ void TRM4810Frame::OnAboutTool(wxCommandEvent& event)
 void TRM4810Frame::OnNotebookLeftUp(wxMouseEvent& event)
 {
     if (notebook->GetSelection() == 3)
-        TrybSerwisowy().CheckImportPage();
+        ZakladkaImportu().CheckImportPage();
     event.Skip();
 }
 

@@ -5,4 +5,121 @@
 
 #include "import/TrybPolecen.h"
 
-void TrybPolecen::RunFileSequence(const char* /*line*/) {}
+#include <cstring>
+#include <string>
+
+#include <wx/gauge.h>
+#include <wx/textctrl.h>
+
+#include "app/ProceduryOgolne.h"
+#include "app/ZmienneStatyczne.h"
+#include "import/ImportLogic.h"
+#include "import/ZakladkaImportu.h"
+#include "link/ObslugaUART.h"
+#include "measure/MeasurementStream.h"
+
+namespace
+{
+const char FILE_LIST_COMMAND[] = "PLIK_LIST\r";
+const char FILE_ACK_COMMAND[] = "OKF\r";
+
+bool SendCommand(const char* bytes, size_t length)
+{
+    std::memcpy(txBuffer, bytes, length);
+    return ObslugaUART().StartTransaction(txBuffer, static_cast<int32_t>(length));
+}
+
+bool EndsConversation(const char* line)
+{
+    return std::strstr(line, "OK") != nullptr;
+}
+} // namespace
+
+void TrybPolecen::RunFileSequence(const char* line)
+{
+    if (!line)
+        line = "";
+    for (;;)
+    {
+        const uint8_t code = commandSequence[commandCursor];
+        switch (code)
+        {
+        case FILE_SEND_LIST:
+        case FILE_SEND_RETRY:
+            linkState = LINK_FILE;
+            // A command that could not go out has already ended the conversation.
+            if (code == FILE_SEND_LIST ? SendFileList() : SendFileRetry())
+                ++commandCursor;
+            return;
+        case FILE_LIST_REPLY:
+        case FILE_RECORD_REPLY:
+            if (!(code == FILE_LIST_REPLY ? HandleListReply(line) : HandleRecordReply(line)))
+                return;
+            linkState = LINK_ONLINE;
+            ++commandCursor;
+            continue;
+        case SEQUENCE_END:
+            linkState = LINK_ONLINE;
+            ProceduryOgolne().ResetProgressGauge();
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+bool TrybPolecen::SendFileList()
+{
+    return SendCommand(FILE_LIST_COMMAND, std::strlen(FILE_LIST_COMMAND));
+}
+
+bool TrybPolecen::SendFileRetry()
+{
+    const std::string command =
+        FileRetryCommand(BoxBytes(importFileText), BoxBytes(fromNumberText), BoxBytes(toNumberText));
+    if (command.size() > TX_BUFFER_SIZE)
+    {
+        // Only a name longer than any reply line could do this; nothing is sent.
+        ResetCommandSequence();
+        linkState = LINK_ONLINE;
+        ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
+        return false;
+    }
+    return SendCommand(command.data(), command.size());
+}
+
+bool TrybPolecen::SendFileAck()
+{
+    return SendCommand(FILE_ACK_COMMAND, std::strlen(FILE_ACK_COMMAND));
+}
+
+bool TrybPolecen::HandleListReply(const char* line)
+{
+    if (EndsConversation(line))
+        return true;
+    // The acknowledgement first, so that the logger sends the next line while this one
+    // is stored; the line is copied before, whoever owns its buffer.
+    const std::string entry(line);
+    SendFileAck();
+    ZakladkaImportu().ParseFileEntry(entry.c_str());
+    return false;
+}
+
+bool TrybPolecen::HandleRecordReply(const char* line)
+{
+    if (EndsConversation(line))
+        return true;
+    const std::string record(line);
+    SendFileAck();
+    // A line that is no complete record stores nothing; the transfer goes on.
+    ParseMeasurementRecord(record.data(), static_cast<int>(record.size()));
+    if (progressGauge && fromNumberText && toNumberText)
+    {
+        const std::optional<int> value =
+            ImportProgress(progressGauge->GetRange(), measurementCount, AtoiLike(BoxBytes(fromNumberText)),
+                           AtoiLike(BoxBytes(toNumberText)));
+        if (value && *value != progressGauge->GetValue())
+            progressGauge->SetValue(*value);
+    }
+    return false;
+}

@@ -455,16 +455,3 @@ bool TrybSerwisowy::ShowRefreshResult()
     startCheck->Enable(true);
     return true;
 }
-
-// ============================================================================
-// import page
-// ============================================================================
-
-void TrybSerwisowy::CheckImportPage()
-{
-    const bool online = linkState == LINK_ONLINE;
-    importButton->Enable(online);
-    refreshFilesButton->Enable(online);
-    if (!online)
-        ProceduryOgolne().ShowMessage(MSG_TAB_INACTIVE);
-}

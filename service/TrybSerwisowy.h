@@ -109,9 +109,6 @@ public:
     bool ShowConnectResult();
     bool ShowRefreshResult();
 
-    /// Enables the import page's buttons on line, otherwise disables them and says why.
-    void CheckImportPage();
-
 private:
     void StartSequence(std::initializer_list<uint8_t> codes);
     void EndSequence();

@@ -153,6 +153,53 @@ TEST(DeviceCard, RecordRanges)
     }
 }
 
+TEST(DeviceCard, FileOfItsOwnNameIsListedAndServed)
+{
+    DeviceConfig config = TestConfig();
+    config.card.names[2] = "BOOK.TXT";
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(wire.Ask("PLIK_LIST\r").substr(0, 13), "P0000001.TXT ");
+    const std::string named = wire.Ask("OKF\r");
+    EXPECT_EQ(named.substr(0, 12), "BOOK.TXT ST:") << "the entry holds OK";
+    EXPECT_EQ(wire.Ask("OKF\r").substr(0, 13), "P0000003.TXT ");
+    EXPECT_EQ(wire.Ask("OKF\r"), "OK\r");
+    EXPECT_EQ(Retrieve(wire, "BOOK.TXT;0;20").size(), 20u);
+}
+
+TEST(DeviceCard, RecordLineCutShortThenTheTransferGoesOn)
+{
+    DeviceConfig config = TestConfig();
+    config.cutRecord = 3;
+    Wire wire(config);
+    wire.Open();
+    const std::string whole = Retrieve(wire, "P0000001.TXT;1;1").at(0);
+    const std::vector<std::string> records = Retrieve(wire, "P0000001.TXT;0;5");
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(Fields(records[1])[0], "N:2");
+    EXPECT_EQ(records[2].back(), '\r');
+    EXPECT_LT(records[2].size(), whole.size() / 2 + 2) << records[2];
+    EXPECT_EQ(records[2].substr(0, 4), "N:3 ");
+    EXPECT_EQ(records[2].find("T8="), std::string::npos);
+    EXPECT_EQ(Fields(records[3])[0], "N:4");
+}
+
+TEST(DeviceCard, DropInARecordLineLeavesItUnfinishedAndTheLoggerSilent)
+{
+    DeviceConfig config = TestConfig();
+    config.dropInRecord = 2;
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(wire.Ask("PLIK_RETRY P0000001.TXT;0;5\r").substr(0, 4), "N:1 ");
+    wire.Send("OKF\r");
+    const std::string rest = wire.RunFor(20 * kSec);
+    EXPECT_EQ(rest.substr(0, 4), "N:2 ");
+    EXPECT_EQ(rest.find('\r'), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("T8="), std::string::npos) << rest;
+    EXPECT_EQ(wire.Ask("OKF\r"), "");
+    EXPECT_EQ(wire.Ask("+++"), "") << "silent for good";
+}
+
 TEST(DeviceCard, EmptyCardEndsAtOnce)
 {
     DeviceConfig config = TestConfig();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 namespace lkt4sim::test
@@ -73,6 +74,17 @@ TEST(SimOptions, FilePeriodFollowsTheLivePeriodInWholeSeconds)
     }
 }
 
+TEST(SimOptions, CardNamesAndRecordFaults)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({ "--file-name", "2=BOOK.TXT", "--file-name=3=A B", "--cut-record", "4",
+                        "--drop-in-record", "9" }, options, error)) << error;
+    EXPECT_EQ(options.device.card.names, (std::map<int, std::string>{ { 2, "BOOK.TXT" }, { 3, "A B" } }));
+    EXPECT_EQ(options.device.cutRecord, 4);
+    EXPECT_EQ(options.device.dropInRecord, 9);
+}
+
 TEST(SimOptions, BadCommandLinesAreRefused)
 {
     const std::initializer_list<const char*> kBad[] = {
@@ -85,6 +97,11 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         { "--status", "10010" },
         { "--clock", "2026-02-30 10:00:00" },
         { "--files", "100", "--records", "100000" },
+        { "--file-name", "BOOK.TXT" },
+        { "--file-name", "0=BOOK.TXT" },
+        { "--file-name", "2=" },
+        { "--cut-record", "0" },
+        { "--drop-in-record", "x" },
         { "--rate" },
         { "--bogus" },
         { "stray" },

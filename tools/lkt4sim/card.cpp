@@ -19,6 +19,12 @@ std::string CardFileName(int number)
     return buf;
 }
 
+std::string CardFileName(const CardConfig& config, int number)
+{
+    const auto own = config.names.find(number);
+    return own != config.names.end() ? own->second : CardFileName(number);
+}
+
 Card::Card(const CardConfig& config, std::int64_t clockNow, const Thermometers& thermometers)
     : m_thermometers(thermometers)
 {
@@ -31,7 +37,7 @@ Card::Card(const CardConfig& config, std::int64_t clockNow, const Thermometers& 
     for (int i = 1; i <= config.files; ++i)
     {
         CardFile file;
-        file.name = CardFileName(i);
+        file.name = CardFileName(config, i);
         file.series = i;
         file.start = firstStart + (i - 1) * gap;
         file.count = config.records;

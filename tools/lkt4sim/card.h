@@ -7,6 +7,7 @@
 #include "tools/lkt4sim/readings.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct CardConfig
     int files = 3;
     std::uint32_t records = 20;     ///< measurements per file
     std::int64_t periodSeconds = 1; ///< whole seconds: the stamps have no finer resolution
+    std::map<int, std::string> names; ///< file number (from 1) -> a name of its own
 };
 
 struct CardFile
@@ -34,6 +36,10 @@ struct CardFile
 
 /// "P0000012.TXT". Digits only between "P" and ".TXT", so a name never holds "OK".
 std::string CardFileName(int number);
+
+/// The name of file `number`: its own name when the configuration gives one (which may
+/// hold anything, "OK" too), else CardFileName.
+std::string CardFileName(const CardConfig& config, int number);
 
 /// Files that lie behind the clock: the newest ends before `clockNow`, each starts whole hours
 /// after the one before and none overlaps the next.

@@ -445,6 +445,7 @@ void Device::StartFileRecords(const std::string& arguments, Micros now)
     // "name;first;last"
     m_mode = Mode::FileRecords;
     m_file = nullptr;
+    m_recordsSent = 0;
     const std::size_t first = arguments.find(';');
     const std::size_t second = first == std::string::npos ? first : arguments.find(';', first + 1);
     if (second != std::string::npos)
@@ -474,13 +475,34 @@ void Device::NextFileLine(Micros now)
     }
     if (m_mode == Mode::FileRecords && m_file && m_recordNext <= m_recordLast)
     {
-        QueueReply(m_card.RecordLine(*m_file, m_recordNext++), now);
+        const std::string line = m_card.RecordLine(*m_file, m_recordNext++);
+        ++m_recordsSent;
+        if (!SendFaultyRecord(line, now))
+            QueueReply(line, now);
         m_fileDeadline = now + kFileIdle;
         return;
     }
     // The end of a list or a transfer, an empty range, an unknown file, or a stray "OKF".
     QueueReply("OK", now);
     ResumeStreaming(now);
+}
+
+bool Device::SendFaultyRecord(const std::string& line, Micros now)
+{
+    const std::string half = line.substr(0, line.size() / 2);
+    if (m_recordsSent == m_config.dropInRecord)
+    {
+        // The cable is pulled mid-line: no CR, and nothing more, not even records.
+        Queue(half, std::max(now + m_config.replyDelay, m_lineFree), std::max(m_byteTime, m_config.trickle));
+        m_silent = true;
+        return true;
+    }
+    if (m_recordsSent == m_config.cutRecord)
+    {
+        QueueReply(half, now);
+        return true;
+    }
+    return false;
 }
 
 // ----------------------------------------------------------------------------

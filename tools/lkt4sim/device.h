@@ -45,6 +45,8 @@ struct DeviceConfig
     long extraLineAfter = -1;           ///< >= 0: the reply to command K+1 comes after an unsolicited line
     std::string extraLine = "RTC ALARM";
     long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
+    long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
+    long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
 };
 
 /// The logger as its serial line sees it. It is fed with received bytes and the state of the
@@ -100,6 +102,8 @@ private:
     void StartFileList(Micros now);
     void StartFileRecords(const std::string& arguments, Micros now);
     void NextFileLine(Micros now);
+    /// The fault options on a record line of a transfer: true when they sent it.
+    bool SendFaultyRecord(const std::string& line, Micros now);
     void ResumeStreaming(Micros from);
 
     void QueueReply(const std::string& text, Micros now);
@@ -150,6 +154,7 @@ private:
     std::size_t m_fileIndex = 0;        ///< FileList: next entry
     std::uint32_t m_recordNext = 0;     ///< FileRecords: next record number
     std::uint32_t m_recordLast = 0;
+    long m_recordsSent = 0;             ///< FileRecords: lines of this transfer so far
     Micros m_fileDeadline = 0;
     Micros m_commandDeadline = 0;       ///< Command mode with a timeout: when it ends
 

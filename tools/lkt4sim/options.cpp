@@ -86,7 +86,8 @@ enum OptionId
     kAbsent, kNumber, kVersionText, kClock, kStatus, kCrlf, kModeTrm4810, kRegistering,
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
     kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
-    kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply
+    kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
+    kFileName, kCutRecord, kDropInRecord
 };
 
 const option kLongOptions[] = {
@@ -123,8 +124,25 @@ const option kLongOptions[] = {
     { "extra-line-after", required_argument, nullptr, kExtraLineAfter },
     { "extra-line-text", required_argument, nullptr, kExtraLineText },
     { "hangup-mid-reply", required_argument, nullptr, kHangupMidReply },
+    { "file-name", required_argument, nullptr, kFileName },
+    { "cut-record", required_argument, nullptr, kCutRecord },
+    { "drop-in-record", required_argument, nullptr, kDropInRecord },
     { nullptr, 0, nullptr, 0 },
 };
+
+/// "K=NAME": card file K gets NAME, which may be anything but empty or hold a line end.
+bool ParseFileName(const std::string& text, CardConfig& card)
+{
+    const std::size_t equals = text.find('=');
+    long number = 0;
+    if (equals == std::string::npos || !ParseLong(text.substr(0, equals).c_str(), 1, 9999, number))
+        return false;
+    const std::string name = text.substr(equals + 1);
+    if (name.empty() || name.find_first_of("\r\n") != std::string::npos)
+        return false;
+    card.names[static_cast<int>(number)] = name;
+    return true;
+}
 
 Micros MillisToMicros(long ms)
 {
@@ -240,6 +258,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             ok = device.extraLine.find_first_of("\r\n") == std::string::npos;
             break;
         case kHangupMidReply: ok = ParseLong(arg, 0, 1000000000, device.hangupMidReply); break;
+        case kFileName: ok = ParseFileName(arg, device.card); break;
+        case kCutRecord: ok = ParseLong(arg, 1, 1000000000, device.cutRecord); break;
+        case kDropInRecord: ok = ParseLong(arg, 1, 1000000000, device.dropInRecord); break;
         case ':':
             error = "option " + name + " needs a value";
             return false;
@@ -323,6 +344,8 @@ SD card:
                       most 2000000
   --file-period S     whole seconds between a file's measurements (default:
                       --period rounded, at least 1)
+  --file-name K=NAME  card file K (from 1) is called NAME instead of P000000K.TXT,
+                      e.g. BOOK.TXT for an entry that holds "OK"; repeatable
 
 Faults:
   --mode-trm4810      status item 2 = 1 (device in TRM4810 mode)
@@ -349,6 +372,10 @@ Faults:
   --hangup-mid-reply K
                       send half the reply to command K+1, no terminator, then
                       close the pty, remove the link and exit (status 0)
+  --cut-record K      in every record transfer, record line K stops halfway and
+                      its CR follows at once; the transfer goes on
+  --drop-in-record K  in every record transfer, record line K stops halfway
+                      without CR and the logger falls silent for good
 
 Protocol (every reply ends with CR, or CR LF with --crlf):
   "+++"  -> "OK" and command mode. In command mode, each command ended by CR:
