@@ -41,12 +41,14 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
 TRM4810Frame::~TRM4810Frame()
 {
     // The timers are children of the frame's event handling; none may fire into a
-    // half-destroyed frame.
+    // half-destroyed frame. They belong to this frame, so they go with it.
     for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
         if (timer)
             timer->Stop();
     // The close has asked the receive thread to stop; make sure it has.
     ObslugaUART().StopReceiver();
+    for (wxTimer* timer : {searchTimer, replyTimer, pollTimer, chartTimer})
+        delete timer;
     searchTimer = replyTimer = pollTimer = chartTimer = nullptr;
     ::measurementGrid = nullptr;
     ::textPage = nullptr;

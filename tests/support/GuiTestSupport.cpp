@@ -130,6 +130,9 @@ ScratchDir::~ScratchDir()
 
 void FrameTest::SetUp()
 {
+    // The table's row count is program-wide and outlives a frame; when all tests run in
+    // one process the next test must not start at the last one's row.
+    measurementCount = 0;
     if (!DelayFrame())
         MakeFrame();
 }
