@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """Draws the toolbar bitmaps (Ikony/*.bmp) and the frame icon (app/aaaa_icon.xpm).
+With --png SIZE FILE it writes only the frame icon as a SIZE x SIZE PNG (for the
+desktop entry; the build makes these).
 
 Standard library only; the output is deterministic, so running it again from
 the repository root reproduces the committed files byte for byte.
@@ -9,6 +11,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 SS = 4  # supersampling per axis; edges get 17 grey levels of anti-aliasing
 BG = (239, 240, 241)  # GTK toolbar grey: BMP has no transparency
@@ -115,18 +118,21 @@ def pixels(rows, x0, y0, on='#'):
 # ---------------------------------------------------------------- canvas
 
 class Canvas:
-    def __init__(self, size, bg=None):
-        self.n = size
-        self.m = size * SS
+    def __init__(self, size, bg=None, out=None):
+        # Shapes are given on a size x size grid; the picture has out x out pixels.
+        self.n = out or size
+        self.unit = SS * self.n / size
+        self.m = self.n * SS
         self.px = [bg] * (self.m * self.m)  # None = transparent
 
     def fill(self, f, color):
         m = self.m
+        unit = self.unit
         for j in range(m):
-            y = (j + 0.5) / SS
+            y = (j + 0.5) / unit
             row = j * m
             for i in range(m):
-                if f((i + 0.5) / SS, y):
+                if f((i + 0.5) / unit, y):
                     self.px[row + i] = color
 
     def resolve(self):
@@ -168,6 +174,21 @@ def bmp_bytes(img):
     head = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
     info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     return head + info + bytes(data)
+
+
+def png_bytes(img):
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data
+                + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    h, w = len(img), len(img[0])
+    raw = bytearray()
+    for row in img:
+        raw.append(0)  # no filter
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, round(a * 255)))
+    head = struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', head)
+            + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
 def xpm_text(img, name):
@@ -436,8 +457,8 @@ def icon_thermometer(n):
     return cv
 
 
-def icon_app():
-    cv = Canvas(32, None)
+def icon_app(out=None):
+    cv = Canvas(32, None, out)
     # chart panel behind the thermometer
     cv.fill(rrect(9.5, 3.5, 31, 24.5, 1.5), (96, 104, 118))
     cv.fill(rrect(10.5, 4.5, 30, 23.5, 1.0), WHITE)
@@ -454,6 +475,10 @@ def icon_app():
 # ---------------------------------------------------------------- main
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == '--png':
+        with open(sys.argv[3], 'wb') as fh:
+            fh.write(png_bytes(icon_app(int(sys.argv[2])).resolve()))
+        return 0
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     bmps = {
         'polacz': icon_plug,

@@ -43,7 +43,7 @@ std::vector<wxToolBar*> Toolbars(wxWindow* root)
 {
     std::vector<wxToolBar*> found;
     std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
-        if (auto* bar = wxDynamicCast(w, wxToolBar))
+        if (auto* bar = dynamic_cast<wxToolBar*>(w))
             found.push_back(bar);
         for (wxWindow* child : w->GetChildren())
             walk(child);
