@@ -1,18 +1,37 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tools/screenshot_pages.cpp
 // Purpose:     Saves a PNG of each notebook page of the main window, for a
-//              person to look at the layout (run under Xvfb by scripts/screenshots)
+//              person to look at (run under Xvfb by scripts/screenshots). When
+//              the working directory registers a logger (porty/com1), it first
+//              connects, lets records stream and lists the card, as a user would
+//              before looking at the pages.
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "import/ZakladkaImportu.h"
+#include "link/ObslugaUART.h"
+
+namespace
+{
+constexpr int TICK_MS = 250;
+constexpr int RECORDS_BEFORE_SHOTS = 25;
+constexpr int GIVE_UP_TICKS = 240; // a minute
+
+bool ConversationOver()
+{
+    return linkState == LINK_ONLINE && portOpen.load() && commandSequence[commandCursor] == SEQUENCE_END;
+}
+} // namespace
 
 class ShotApp : public wxApp
 {
@@ -22,25 +41,103 @@ public:
         m_outDir = argc > 1 ? argv[1] : wxString(".");
         m_frame = new TRM4810Frame(nullptr);
         m_frame->ShowAndStart();
-        // Each page is shot by the running main loop, so GTK has painted it.
+        m_live = wxFileName::DirExists("porty");
         m_timer.Bind(wxEVT_TIMER, &ShotApp::OnTick, this);
-        m_timer.Start(600);
+        m_timer.Start(TICK_MS);
         return true;
     }
 
 private:
+    enum class Step
+    {
+        Connect,
+        Streaming,
+        Refreshed,
+        ListCard,
+        Shots
+    };
+
     void OnTick(wxTimerEvent&)
     {
+        if (++m_ticks > GIVE_UP_TICKS && m_step != Step::Shots)
+        {
+            std::fprintf(stderr, "screenshot_pages: the session did not come about; shooting what there is\n");
+            m_step = Step::Shots;
+        }
+        switch (m_step)
+        {
+        case Step::Connect:
+            if (!m_live)
+            {
+                m_step = Step::Shots;
+                break;
+            }
+            Tool(ID_TOOL_CONNECT);
+            m_step = Step::Streaming;
+            break;
+        case Step::Streaming:
+            if (ConversationOver() && measurementCount >= RECORDS_BEFORE_SHOTS)
+            {
+                // The readings of the control page, and every thermometer's line on.
+                Tool(ID_TOOL_REFRESH);
+                for (int id = ID_TOOL_SENSOR1; id <= ID_TOOL_SENSOR8; ++id)
+                    Tool(id);
+                m_step = Step::Refreshed;
+            }
+            break;
+        case Step::Refreshed:
+            if (ConversationOver())
+            {
+                // The card list on the import page, with its first file chosen.
+                ::notebook->SetSelection(3);
+                ZakladkaImportu().CheckImportPage();
+                Click(::refreshFilesButton);
+                m_step = Step::ListCard;
+            }
+            break;
+        case Step::ListCard:
+            if (ConversationOver() && fileCount > 0)
+            {
+                ZakladkaImportu().SelectImportFile(0);
+                m_step = Step::Shots;
+            }
+            break;
+        case Step::Shots:
+            Shots();
+            break;
+        }
+    }
+
+    // Each page is shot by the running main loop, a few ticks after it was chosen, so
+    // GTK has painted it.
+    void Shots()
+    {
+        if (m_wait-- > 0)
+            return;
+        m_wait = 2;
         if (m_page > 0)
             Shoot(m_page - 1);
         if (m_page == 4)
         {
             m_timer.Stop();
-            m_frame->Destroy();
+            m_frame->Close();
             return;
         }
         ::notebook->SetSelection(m_page++);
+    }
 
+    void Tool(int id)
+    {
+        wxCommandEvent click(wxEVT_TOOL, id);
+        click.SetEventObject(m_frame);
+        m_frame->GetEventHandler()->ProcessEvent(click);
+    }
+
+    static void Click(wxButton* button)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
     }
 
     void Shoot(int page)
@@ -57,6 +154,10 @@ private:
     wxString m_outDir;
     TRM4810Frame* m_frame = nullptr;
     wxTimer m_timer;
+    bool m_live = false;
+    Step m_step = Step::Connect;
+    int m_ticks = 0;
+    int m_wait = 2;
     int m_page = 0;
 };
 
