@@ -214,6 +214,8 @@ void ZakladkaImportu::StartImport()
     if (ParseImportRange() && ComputeImportNumbers())
     {
         ClearMeasurementTable(measurementGrid->GetNumberRows());
+        const int32_t records = AtoiLike(BoxBytes(toNumberText)) - AtoiLike(BoxBytes(fromNumberText)) + 1;
+        ReserveMeasurementRows(records);
         LoadSequence(FILE_SEND_RETRY, FILE_RECORD_REPLY);
         return;
     }

@@ -131,6 +131,15 @@ int StoreMeasurementRecords(const char* text, int length)
     return static_cast<int>(consumed);
 }
 
+void ReserveMeasurementRows(int rows)
+{
+    wxCHECK_RET(measurementGrid, "no measurement grid");
+    const int have = measurementGrid->GetNumberRows();
+    const int want = std::min(rows, static_cast<int>(MEASUREMENT_ROWS_MAX));
+    if (want > have)
+        measurementGrid->AppendRows(want - have);
+}
+
 void ClearMeasurementTable(int rowsInUse)
 {
     wxCHECK_RET(measurementGrid, "no measurement grid");

@@ -22,6 +22,11 @@ bool ParseMeasurementRecord(const char* text, int length);
 /// that offset on as the pending text of the next tick.
 int StoreMeasurementRecords(const char* text, int length);
 
+/// Gives measurementGrid at least `rows` rows (at most MEASUREMENT_ROWS_MAX) in one step,
+/// for a transfer that knows how many records it brings: appending a row per record
+/// makes GTK lay out and repaint the whole window each time.
+void ReserveMeasurementRows(int rows);
+
 /// Empties every cell text; when rowsInUse > 20 deletes rowsInUse-20 rows from the top
 /// (the cell colours move with their rows); measurementCount becomes 0.
 void ClearMeasurementTable(int rowsInUse);

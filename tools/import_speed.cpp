@@ -121,8 +121,6 @@ public:
         m_frame = new TRM4810Frame(nullptr);
         m_frame->ShowAndStart();
         ::notebook->SetSelection(3);
-        wxCommandEvent connect(wxEVT_TOOL, 1000);
-        m_frame->OnConnectTool(connect);
         m_phaseStart = Clock::now();
         m_timer.Bind(wxEVT_TIMER, &ImportSpeedApp::OnTick, this);
         m_timer.Start(20);
@@ -132,7 +130,7 @@ public:
     int OnExit() override { return m_failed ? 1 : 0; }
 
 private:
-    enum class Phase { Connecting, Settling, Listing, Importing, Counting };
+    enum class Phase { Starting, Connecting, Settling, Listing, Importing, Counting };
 
     double Seconds(Clock::time_point since) const
     {
@@ -167,6 +165,16 @@ private:
             return Fail("timed out");
         switch (m_phase)
         {
+        case Phase::Starting:
+            // The window's first activation resets any conversation: connect after it,
+            // as a user clicks only once the window is up.
+            if (Seconds(m_phaseStart) > 0.5)
+            {
+                wxCommandEvent connect(wxEVT_TOOL, 1000);
+                m_frame->OnConnectTool(connect);
+                Next(Phase::Connecting);
+            }
+            break;
         case Phase::Connecting:
             if (portOpen.load() && Idle())
                 Next(Phase::Settling);
@@ -247,7 +255,7 @@ private:
     BoxCatcher m_boxes;
     TRM4810Frame* m_frame = nullptr;
     wxTimer m_timer;
-    Phase m_phase = Phase::Connecting;
+    Phase m_phase = Phase::Starting;
     Clock::time_point m_phaseStart;
     long m_rate = 0;
     long m_records = 0;
