@@ -335,7 +335,7 @@ TEST_F(ImportPage, LinkDropMidImportKeepsTheRowsAndDisablesTheButtons)
 
 TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
 {
-    GoOnline({"--period", "1.5", "--first-record", "1"});
+    GoOnline({"--period", "1.5", "--first-record", "3"});
     // Each conversation starts right after a live record, so that none is on the wire
     // with its command.
     const auto nextLiveRecord = [] {
