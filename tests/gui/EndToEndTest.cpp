@@ -6,6 +6,7 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -168,6 +169,23 @@ protected:
         PumpFor(100ms); // the transcript writes a line once the line has gone quiet
     }
 
+    /// Starts a conversation while a record waits unread in the receive buffer, as when
+    /// the program was busy when it came: the record must be stored, not emptied out
+    /// with the buffer for the conversation's reply.
+    static void StartWithARecordWaiting(const std::function<void()>& start)
+    {
+        ASSERT_TRUE(NextRecord());
+        // The next record comes a second after the last; nothing reads it meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (rxWrite.load() - rxRead < 90 && std::chrono::steady_clock::now() < deadline)
+            wxMilliSleep(5);
+        ASSERT_GE(rxWrite.load() - rxRead, 90) << "no record came";
+        wxMilliSleep(50); // its last bytes
+        const int before = measurementCount;
+        start();
+        EXPECT_EQ(measurementCount, before + 1) << "the record that waited";
+    }
+
     /// The commands the logger received, escapes undone.
     Strings Received() const
     {
@@ -267,7 +285,7 @@ TEST_F(UserSession, FromSearchToCloseNothingIsLost)
 
     // --- mark that reading: a click on its cell in the table.
     notebook->SetSelection(0);
-    EXPECT_FALSE(chartTimer->IsRunning());
+    EXPECT_TRUE(PumpUntil([] { return !chartTimer->IsRunning(); }, 3000ms)) << "hidden chart still redrawn";
     ClickCell(measurementGrid, wxEVT_GRID_CELL_LEFT_CLICK, markedRow, 2);
     EXPECT_EQ(measurementGrid->GetCellBackgroundColour(markedRow, 2), *wxRED);
     ASSERT_TRUE(ShowChart(5));
@@ -307,6 +325,11 @@ TEST_F(UserSession, FromSearchToCloseNothingIsLost)
               (Strings{"+++", "ATS500= 1=1 2=0 3=0 4=1 5=0 6=0 7=0\r", "ATO\r"}));
     EXPECT_FALSE(periodAcceptButton->IsEnabled()) << "no period change during a cycle";
     EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>(3, Message(MSG_SETTINGS_CHANGED)));
+
+    // A refresh clicked while a record waits unread in the receive buffer (the program
+    // was busy when it came): the record is stored, not emptied out with the buffer.
+    StartWithARecordWaiting([this] { Tool(1001); });
+    ASSERT_TRUE(PumpUntil(Idle, 30000ms)) << m_logger->Transcript();
 
     // --- the logger is unplugged while it streams. Every record it had sent is in
     // the table, in order.
@@ -353,7 +376,9 @@ TEST_F(UserSession, FromSearchToCloseNothingIsLost)
     EXPECT_TRUE(m_boxes.Dialogs().empty());
     ASSERT_TRUE(refreshFilesButton->IsEnabled());
     ASSERT_TRUE(importButton->IsEnabled());
-    Converse([] { Press(refreshFilesButton); });
+    // Again with a record waiting unread: it is stored before the list's command.
+    StartWithARecordWaiting([] { Press(refreshFilesButton); });
+    ASSERT_TRUE(PumpUntil(Idle, 30000ms)) << m_logger->Transcript();
     ASSERT_EQ(fileCount, 2);
     EXPECT_EQ(fileGrid->GetCellValue(1, 0), "P0000002.TXT");
 
