@@ -116,7 +116,8 @@ std::string FileText(const std::vector<Strings>& records, size_t rows)
     return text;
 }
 
-class UserSession : public FrameTest
+/// Named for a conversation so that it runs under ThreadSanitizer too.
+class SessionConversation : public FrameTest
 {
 protected:
     bool DelayFrame() const override { return true; }
@@ -244,7 +245,7 @@ protected:
     std::unique_ptr<SimulatorProcess> m_logger;
 };
 
-TEST_F(UserSession, FromSearchToCloseNothingIsLost)
+TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
 {
     // --- start: a new user, no settings file; nothing runs until asked.
     m_logger = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, LOGGER);
