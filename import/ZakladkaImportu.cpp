@@ -12,6 +12,7 @@
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/TrybPolecen.h"
+#include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 
 int32_t fileCount = 0;
@@ -136,6 +137,9 @@ void ZakladkaImportu::RefreshFileList()
         fileGrid->DeleteRows(0, fileGrid->GetNumberRows() - FILE_GRID_ROWS);
     for (wxTextCtrl* box : {importFileText, importStartText, importEndText, fromNumberText, toNumberText})
         box->Clear();
+    // Records that came in since the last poll tick, before the list's command empties
+    // the receive buffer.
+    ObslugaUART().PollMeasurementStream(linkState);
     LoadSequence(FILE_SEND_LIST, FILE_LIST_REPLY);
 }
 

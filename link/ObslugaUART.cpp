@@ -130,6 +130,10 @@ bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
         return false;
     }
     wxCHECK_MSG(data == txBuffer && len >= 0 && len <= TX_BUFFER_SIZE, false, "command must sit in txBuffer");
+    // A conversation that leaves the stream first stores the records that came in since
+    // the last poll tick: emptying the ring would lose them.
+    if (linkState == LINK_ONLINE)
+        PollMeasurementStream(linkState);
     PauseReceiver();
     lineTerminator = '\r';
     ResetRingPointers();

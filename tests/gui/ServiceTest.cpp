@@ -30,37 +30,6 @@ namespace
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
-/// The bytes of one transcript line ("... RX \"text\""), escapes undone.
-std::string QuotedBytes(const std::string& line)
-{
-    const size_t open = line.find('"');
-    const size_t close = line.rfind('"');
-    std::string out;
-    for (size_t i = open + 1; i < close; ++i)
-    {
-        if (line[i] != '\\')
-        {
-            out += line[i];
-            continue;
-        }
-        const char c = line[++i];
-        if (c == 'r')
-            out += '\r';
-        else if (c == 'n')
-            out += '\n';
-        else if (c == 't')
-            out += '\t';
-        else if (c == 'x')
-        {
-            out += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        }
-        else
-            out += c;
-    }
-    return out;
-}
-
 wxString Message(unsigned code)
 {
     return wxString::FromUTF8(FindMessage(code)->text);

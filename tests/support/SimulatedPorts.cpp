@@ -45,6 +45,36 @@ std::string PortPath(const std::string& dir, int com)
 }
 } // namespace
 
+std::string QuotedBytes(const std::string& line)
+{
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    std::string out;
+    for (size_t i = open + 1; i < close; ++i)
+    {
+        if (line[i] != '\\')
+        {
+            out += line[i];
+            continue;
+        }
+        const char c = line[++i];
+        if (c == 'r')
+            out += '\r';
+        else if (c == 'n')
+            out += '\n';
+        else if (c == 't')
+            out += '\t';
+        else if (c == 'x')
+        {
+            out += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
 // ----------------------------------------------------------------------------
 // SimulatorProcess
 // ----------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 
 #include <sys/types.h>
 
+/// The bytes of one line of the simulator's transcript ("... RX \"text\""), escapes undone.
+std::string QuotedBytes(const std::string& line);
+
 /// lkt4sim registered as porty/comN in a directory; stopped on destruction.
 class SimulatorProcess
 {
