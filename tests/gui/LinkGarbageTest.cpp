@@ -271,4 +271,19 @@ TEST_F(LinkGarbage, InTheCardListItEndsOrDropsWithNoResponse)
         ExpectReconnects();
     ExpectRowsKept();
 }
+TEST_F(LinkGarbage, LineLongerThanTheRingInAConversationIsDroppedAndTheReplyStillTaken)
+{
+    // A port that answers every "+++" with "OK" and nothing else unless the test writes.
+    SilentPort port(m_dir.Path(), 1, true);
+    std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud 7\n>path \n\n";
+    MakeFrame();
+    ClickTool(1000);
+    ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 5000ms)) << "status read sent";
+    PumpFor(100ms);
+    // Two rings' worth of noise without a line end, then the status reply.
+    port.Write(std::string(2 * RX_RING_SIZE + 100, 'x') + "AT$S500< 1=0 2=0 3=0 4=1 5=0 6=0 7=1\r");
+    ASSERT_TRUE(PumpUntil([] { return commandCursor > 3; }, 5000ms)) << "the reply was never taken";
+    EXPECT_EQ(statusFlags, STATUS_BUTTON_ACTIVE | STATUS_CYCLES_SKIPPED);
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
 } // namespace
