@@ -16,7 +16,10 @@ void CheckScan(const char* text, std::size_t size, const RecordScan& scan)
         FUZZ_CHECK(scan.consumed == 0 || text[scan.consumed - 1] == '\0');
         return;
     }
-    FUZZ_CHECK(scan.consumed > 0 && text[scan.consumed - 1] == 'C');
+    // A record ends at the "C" of its "T8=" reading, or at a line end that comes first.
+    FUZZ_CHECK(scan.consumed > 0);
+    const char last = text[scan.consumed - 1];
+    FUZZ_CHECK(last == 'C' || last == '\r' || last == '\n');
     FUZZ_CHECK(std::memchr(text, '\0', scan.consumed) == nullptr);
     for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
     {

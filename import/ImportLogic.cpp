@@ -190,8 +190,14 @@ ImportNumbers ComputeImportNumbers(const StampFields& startStamp, const StampFie
     // Without an interval a part of the file cannot be turned into numbers.
     if ((!wholeStart || !wholeEnd) && result.interval <= 0)
         return result;
-    result.first = wholeStart ? 0 : static_cast<int32_t>((*start - *file.start) / result.interval + 1);
-    result.last = wholeEnd ? file.count : static_cast<int32_t>(file.count - (*file.end - *end) / result.interval);
+    const int64_t first = wholeStart ? 0 : (*start - *file.start) / result.interval + 1;
+    const int64_t last = wholeEnd ? file.count : file.count - (*file.end - *end) / result.interval;
+    // An entry that does not add up (a negative count, stamps farther apart than its
+    // measurements) gives numbers outside the file: there is nothing to ask for then.
+    if (first < 0 || first > last || last > file.count)
+        return result;
+    result.first = static_cast<int32_t>(first);
+    result.last = static_cast<int32_t>(last);
     result.ok = true;
     return result;
 }

@@ -73,7 +73,8 @@ struct ImportNumbers
 
 /// Turns a range of stamps into the measurement numbers of the selected file. Fails for
 /// an impossible stamp, no selection, a start not before the end, a range outside the
-/// file, and a part of a file whose interval cannot be known (count below 2, interval 0).
+/// file, a part of a file whose interval cannot be known (count below 2, interval 0), and
+/// numbers that would fall outside the file (an entry whose count and stamps do not agree).
 ImportNumbers ComputeImportNumbers(const StampFields& start, const StampFields& end, const SelectedFile& file);
 
 /// "PLIK_RETRY name;first;last" CR, the texts as they stand.

@@ -73,7 +73,18 @@ bool TakeReplyLine(char* line, bool& ready)
     }
     uint8_t* end = static_cast<uint8_t*>(std::memchr(rxRead, lineTerminator, static_cast<size_t>(len)));
     if (!end)
+    {
+        if (len >= RX_RING_SIZE)
+        {
+            // A full ring without a line end can never become a reply, and would stop the
+            // receive thread until the watchdog dropped the link: drop it instead, as a
+            // wrapping ring would, and go on listening. Its bytes did arrive, so the
+            // watchdog's next look sees input.
+            ResetRingPointers();
+            lastRxWrite = nullptr;
+        }
         return false;
+    }
     *end = 0;
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);

@@ -247,6 +247,34 @@ TEST(ImportNumbersTest, FilesWithoutAnIntervalAllowOnlyTheWholeFile)
     }
 }
 
+TEST(ImportNumbersTest, EntriesWhoseCountAndStampsDisagreeGiveNoNumbers)
+{
+    struct Case
+    {
+        const char* what;
+        SelectedFile file;
+        const char* start;
+        const char* end;
+    };
+    const Case cases[] = {
+        // "IE:-1": the whole file would be asked for as 0..-1.
+        {"negative count, whole", FileOf("24-01-05 10:00:00", "24-01-05 10:00:00", -1), "24-01-05 10:00:00",
+         "24-01-05 10:00:00"},
+        // Seven measurements but ten seconds: one a second, so a range near the end would be
+        // numbers 9..6 of a file of seven.
+        {"stamps farther apart than the count", FileOf("24-01-05 10:00:00", "24-01-05 10:00:10", 7),
+         "24-01-05 10:00:08", "24-01-05 10:00:09"},
+        {"part past the count", FileOf("24-01-05 10:00:00", "24-01-05 10:00:10", 7), "24-01-05 10:00:07",
+         "24-01-05 10:00:10"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(
+            ComputeImportNumbers(*StampFromDisplayStrict(c.start), *StampFromDisplayStrict(c.end), c.file).ok);
+    }
+}
+
 TEST(ImportNumbersTest, CalendarAcrossMonthsLeapDaysAndClockChanges)
 {
     // 26 hours over the leap day, three measurements: one every 13 hours.

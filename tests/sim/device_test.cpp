@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -490,6 +491,36 @@ TEST(DeviceConversationFaults, ExtraLineComesBeforeOneReply)
     wire.Send("AT/N\r");
     EXPECT_EQ(wire.RunFor(300 * kMs), "AT$S504< 17\rAT/N<LKT4-0042\r");
     EXPECT_EQ(wire.Ask("AT/V\r"), "AT/V<2.06\r") << "only once";
+}
+
+TEST(DeviceConversationFaults, GarbageBurstFollowsOneReplyAtOnceAndTheNextReplyWaitsBehindIt)
+{
+    DeviceConfig config = TestConfig();
+    config.garbageBurst = 100000;
+    config.garbageBurstAfter = 2;
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(wire.Ask("+++"), "OK\r");
+    wire.Send("AT/N\r");
+    wire.Send("AT/V\r");
+    const std::string out = wire.RunFor(300 * kMs);
+    ASSERT_EQ(out.size(), std::string("AT/N<LKT4-0042\r").size() + 100000 + std::string("AT/V<2.06\r").size());
+    EXPECT_EQ(out.substr(0, 15), "AT/N<LKT4-0042\r");
+    EXPECT_EQ(out.substr(out.size() - 10), "AT/V<2.06\r");
+    // Any byte value: line ends, NULs and letters among them.
+    bool seen[256] = {};
+    for (size_t i = 15; i < out.size() - 10; ++i)
+        seen[static_cast<unsigned char>(out[i])] = true;
+    EXPECT_EQ(std::count(std::begin(seen), std::end(seen), true), 256);
+    EXPECT_TRUE(wire.GetDevice().FlowControlled());
+    EXPECT_EQ(wire.Ask("AT/N\r"), "AT/N<LKT4-0042\r") << "only once";
+    // The same seed, the same burst.
+    Wire again(config);
+    again.Open();
+    again.Ask("+++");
+    again.Send("AT/N\r");
+    again.Send("AT/V\r");
+    EXPECT_EQ(again.RunFor(300 * kMs), out);
 }
 
 TEST(DeviceConversationFaults, HangupInTheMiddleOfAReply)

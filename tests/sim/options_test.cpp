@@ -48,6 +48,9 @@ TEST(SimOptions, ConversationFaults)
     for (const char* bad : { "--malformed-every=0", "--extra-line-after=-1", "--hangup-mid-reply=x" })
         EXPECT_FALSE(Parse({ bad }, options, error)) << bad;
     EXPECT_FALSE(Parse({ "--extra-line-text", "a\rb" }, options, error));
+    ASSERT_TRUE(Parse({ "--garbage-burst", "1048576", "--garbage-burst-after", "9" }, options, error)) << error;
+    EXPECT_EQ(options.device.garbageBurst, 1048576);
+    EXPECT_EQ(options.device.garbageBurstAfter, 9);
 }
 
 TEST(SimOptions, FilePeriodFollowsTheLivePeriodInWholeSeconds)
@@ -102,6 +105,9 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         { "--file-name", "2=" },
         { "--cut-record", "0" },
         { "--drop-in-record", "x" },
+        { "--garbage-burst", "1000" },           // without the command it follows
+        { "--garbage-burst-after", "3" },
+        { "--garbage-burst", "0", "--garbage-burst-after", "3" },
         { "--rate" },
         { "--bogus" },
         { "stray" },

@@ -528,6 +528,11 @@ void Device::QueueReply(const std::string& text, Micros now)
         return;
     }
     Queue(text + end, std::max(start, m_lineFree), byteTime);
+    if (m_config.garbageBurst > 0 && m_commands == m_config.garbageBurstAfter && !m_burstSent)
+    {
+        m_burstSent = true;
+        QueueBurst(m_lineFree);
+    }
 }
 
 Micros Device::NextFreeRunSlot(Micros from) const
@@ -571,6 +576,22 @@ void Device::QueueGarbage(std::size_t minLength, std::size_t maxLength, Micros a
         bytes += static_cast<char>(0x80 | (m_garbageState & 0x7f));
     }
     Queue(std::move(bytes), std::max(at, m_lineFree), m_byteTime);
+}
+
+void Device::QueueBurst(Micros at)
+{
+    // Any byte value, CR, LF, NUL and letters included, all due at once: the line sends
+    // them as fast as the far end takes them. A stream of its own, so the seed's records
+    // and noise stay as they are.
+    std::uint64_t state = Mix64(m_config.seed ^ 0x6275727374ULL);
+    std::string bytes(static_cast<std::size_t>(m_config.garbageBurst), '\0');
+    for (std::size_t i = 0; i < bytes.size(); i += 8)
+    {
+        state = Mix64(state);
+        for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+            bytes[i + k] = static_cast<char>((state >> (8 * k)) & 0xff);
+    }
+    Queue(std::move(bytes), std::max(at, m_lineFree), 0);
 }
 
 void Device::Queue(std::string bytes, Micros start, Micros byteTime)

@@ -47,6 +47,8 @@ struct DeviceConfig
     long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
     long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
     long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
+    long garbageBurst = 0;              ///< > 0: this many random bytes (any value) in one burst...
+    long garbageBurstAfter = -1;        ///< ...right after the reply to command K (>= 0)
 };
 
 /// The logger as its serial line sees it. It is fed with received bytes and the state of the
@@ -73,6 +75,8 @@ public:
     std::uint32_t Counter() const { return m_counter; }
     bool InCommandMode() const { return m_mode == Mode::Command; }
     const Card& GetCard() const { return m_card; }
+    /// The line waits for room instead of losing bytes (a burst must arrive whole).
+    bool FlowControlled() const { return m_config.garbageBurst > 0; }
     Micros ByteTime() const { return m_byteTime; }
 
 private:
@@ -110,6 +114,7 @@ private:
     Micros NextFreeRunSlot(Micros from) const;
     std::string Malformed(std::string record) const;
     void QueueGarbage(std::size_t minLength, std::size_t maxLength, Micros now);
+    void QueueBurst(Micros now);
     void Queue(std::string bytes, Micros start, Micros byteTime);
 
     DeviceConfig m_config;
@@ -161,6 +166,7 @@ private:
     // conversation faults
     Micros m_powerUp = 0;               ///< free-running schedule: its origin
     bool m_extraLineSent = false;
+    bool m_burstSent = false;
     Micros m_hangupAt = -1;             ///< >= 0: the half reply has left; hang up then
 };
 

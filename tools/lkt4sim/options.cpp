@@ -87,7 +87,7 @@ enum OptionId
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
     kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
-    kFileName, kCutRecord, kDropInRecord
+    kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter
 };
 
 const option kLongOptions[] = {
@@ -127,6 +127,8 @@ const option kLongOptions[] = {
     { "file-name", required_argument, nullptr, kFileName },
     { "cut-record", required_argument, nullptr, kCutRecord },
     { "drop-in-record", required_argument, nullptr, kDropInRecord },
+    { "garbage-burst", required_argument, nullptr, kGarbageBurst },
+    { "garbage-burst-after", required_argument, nullptr, kGarbageBurstAfter },
     { nullptr, 0, nullptr, 0 },
 };
 
@@ -261,6 +263,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kFileName: ok = ParseFileName(arg, device.card); break;
         case kCutRecord: ok = ParseLong(arg, 1, 1000000000, device.cutRecord); break;
         case kDropInRecord: ok = ParseLong(arg, 1, 1000000000, device.dropInRecord); break;
+        case kGarbageBurst: ok = ParseLong(arg, 1, 100000000, device.garbageBurst); break;
+        case kGarbageBurstAfter: ok = ParseLong(arg, 0, 1000000000, device.garbageBurstAfter); break;
         case ':':
             error = "option " + name + " needs a value";
             return false;
@@ -284,6 +288,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     if (static_cast<long long>(device.card.files) * device.card.records > 2000000)
     {
         error = "--files x --records must stay within 2000000";
+        return false;
+    }
+
+    if ((device.garbageBurst > 0) != (device.garbageBurstAfter >= 0))
+    {
+        error = "--garbage-burst and --garbage-burst-after go together";
         return false;
     }
 
@@ -376,6 +386,13 @@ Faults:
                       its CR follows at once; the transfer goes on
   --drop-in-record K  in every record transfer, record line K stops halfway
                       without CR and the logger falls silent for good
+  --garbage-burst N   N random bytes (any value: CR, NUL and letters too; from
+                      --seed) in one burst right after the reply to command
+                      --garbage-burst-after K (escapes included), sent as fast as
+                      the far end reads them; with it, output waits for room on
+                      the line instead of being lost
+  --garbage-burst-after K
+                      the command whose reply the burst follows (default: none)
 
 Protocol (every reply ends with CR, or CR LF with --crlf):
   "+++"  -> "OK" and command mode. In command mode, each command ended by CR:

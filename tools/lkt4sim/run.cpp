@@ -190,6 +190,7 @@ int Run(const Options& options)
     const int eventFd = line->EventFd();
     bool open = false;
     char buf[4096];
+    std::string backlog;  // output waiting for room on a flow-controlled line
 
     // Whatever the far end wrote is still readable after it closed, and was received. The
     // rate is looked up after the read: the program sets it before it writes, and may have
@@ -219,6 +220,7 @@ int Run(const Options& options)
             if (!peer.open)
                 receive(now);
             device.SetLine(false, 0, now);
+            backlog.clear();
             line->DiscardPeerInput();
             transcript.Note(now, 0, "port closed");
             open = false;
@@ -248,7 +250,13 @@ int Run(const Options& options)
             continue;
         }
 
-        const std::string out = device.Transmit(now);
+        std::string out = device.Transmit(now);
+        if (!backlog.empty())
+        {
+            backlog += out;
+            out.swap(backlog);
+            backlog.clear();
+        }
         if (!out.empty())
         {
             const ssize_t written = write(fd, out.data(), out.size());
@@ -256,7 +264,9 @@ int Run(const Options& options)
             transcript.Bytes(now, rate, "TX", std::string_view(out.data(), done));
             // Nobody reads and the pty queue is full: a receiver without flow control
             // would overrun the same way.
-            if (done < out.size())
+            if (done < out.size() && device.FlowControlled())
+                backlog = out.substr(done);
+            else if (done < out.size())
                 transcript.Note(now, rate, "overrun: " + std::to_string(out.size() - done) + " bytes lost");
         }
 
@@ -265,6 +275,8 @@ int Run(const Options& options)
         Micros wake = device.NextWakeup();
         if (transcript.Pending())
             wake = std::min(wake, now + kMinWait * 25);
+        if (!backlog.empty())
+            wake = std::min(wake, now + kMinWait);
         const Micros timeout = wake <= now ? 0 : std::clamp(wake - now, kMinWait, kMaxWait);
         Wait(fd, eventFd, timeout);
     }
