@@ -291,7 +291,7 @@ TEST_F(ChartStream, RecordsFromTheLoggerAppearOnTheShownChart)
 {
     // A record every 0.3 s; the first waits, so that nothing stands in front of the "OK".
     SimulatorProcess logger(m_dir.Path(), 1, {"--period", "0.3", "--first-record", "3"});
-    std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
+    WriteSettings(1, 7);
     MakeFrame();
     wxCommandEvent connect(wxEVT_TOOL, 1000);
     m_frame->OnConnectTool(connect);

@@ -58,7 +58,7 @@ protected:
     void GoOnline(const std::vector<std::string>& options = {})
     {
         m_logger = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, QuietLogger(options));
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud 7\n>path \n\n";
+        WriteSettings(1, 7);
         MakeFrame();
         notebook->SetSelection(3);
         wxCommandEvent connect(wxEVT_TOOL, 1000);

@@ -74,18 +74,6 @@ class LinkGarbage : public FrameTest
 protected:
     bool DelayFrame() const override { return true; }
 
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        ResetDeviceValues();
-    }
-
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        ResetDeviceValues();
-    }
-
     /// The logger on COM1 with a burst after its reply to command `after`; the program
     /// connected and a few records in the table.
     void Connect(int after)
@@ -95,7 +83,7 @@ protected:
             std::vector<std::string>{"--clock", "2026-12-14 14:05:09", "--period", "0.3", "--files", "3", "--seed",
                                      "7", "--garbage-burst", std::to_string(BURST), "--garbage-burst-after",
                                      std::to_string(after)});
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud 7\n>path \n\n";
+        WriteSettings(1, 7);
         MakeFrame();
         ClickTool(1000);
         ASSERT_TRUE(WaitConnected(20000ms)) << m_sim->Transcript();
@@ -275,7 +263,7 @@ TEST_F(LinkGarbage, LineLongerThanTheRingInAConversationIsDroppedAndTheReplyStil
 {
     // A port that answers every "+++" with "OK" and nothing else unless the test writes.
     SilentPort port(m_dir.Path(), 1, true);
-    std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud 7\n>path \n\n";
+    WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
     ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 5000ms)) << "status read sent";

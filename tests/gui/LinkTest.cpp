@@ -32,18 +32,6 @@ class LinkFixture : public FrameTest
 protected:
     bool DelayFrame() const override { return true; }
 
-    void WriteSettings(int port, int baud)
-    {
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary)
-            << ">com " << port << "\n>baud " << baud << "\n>path \n\n";
-    }
-
-    void ClickConnect()
-    {
-        wxCommandEvent click(wxEVT_TOOL, 1000);
-        m_frame->OnConnectTool(click);
-    }
-
     bool WaitOnline(std::chrono::milliseconds timeout = 20000ms)
     {
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);

@@ -60,7 +60,7 @@ protected:
         const int rate = baudTable[baudIndex];
         // A long period keeps records off the line while the conversations run.
         SimulatorProcess sim(m_dir.Path(), 1, {"--rate", std::to_string(rate), "--period", "60"});
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud " << baudIndex << "\n>path \n\n";
+        WriteSettings(1, baudIndex);
         MakeFrame();
         auto over = [] { return commandSequence[commandCursor] == SEQUENCE_END && linkState == LINK_ONLINE; };
         Click();

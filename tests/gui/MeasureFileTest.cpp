@@ -282,7 +282,7 @@ protected:
         // The first record waits, so that nothing stands in front of the probe's "OK".
         m_logger = std::make_unique<SimulatorProcess>(
             m_dir.Path(), 1, std::vector<std::string>{"--period", periodSeconds, "--first-record", "3"});
-        std::ofstream(m_dir.File("ustawienia.ini")) << ">com 1\n>baud 7\n>path \n\n";
+        WriteSettings(1, 7);
         MakeFrame();
         wxCommandEvent connect(wxEVT_TOOL, 1000);
         m_frame->OnConnectTool(connect);

@@ -95,18 +95,6 @@ protected:
         FrameTest::TearDown();
     }
 
-    void WriteSettings(int port, int baud)
-    {
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary)
-            << ">com " << port << "\n>baud " << baud << "\n>path \n\n";
-    }
-
-    void ClickConnect()
-    {
-        wxCommandEvent click(wxEVT_TOOL, 1000);
-        m_frame->OnConnectTool(click);
-    }
-
     bool WaitOnline()
     {
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, 20000ms);

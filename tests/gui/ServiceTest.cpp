@@ -45,18 +45,6 @@ class ServiceFixture : public FrameTest
 protected:
     bool DelayFrame() const override { return true; }
 
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        ResetDeviceValues();
-    }
-
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        ResetDeviceValues();
-    }
-
     /// Starts the simulator on COM1, stores COM1 and the rate in the settings, makes the
     /// frame and connects: the search finds the logger at once and runs the connect
     /// conversation.
@@ -66,8 +54,7 @@ protected:
         if (baudIndex != 7)
             options.insert(options.end(), {"--rate", std::to_string(baudTable[baudIndex])});
         m_sim = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, options);
-        std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary)
-            << ">com 1\n>baud " << baudIndex << "\n>path \n\n";
+        WriteSettings(1, baudIndex);
         MakeFrame();
         ClickTool(1000);
         if (expectOk)
@@ -530,7 +517,7 @@ TEST_F(ServiceInterrupted, UnacceptedLineThenSilenceEndsInNoResponse)
 {
     // A port that answers every "+++" with "OK" and nothing else unless the test writes.
     SilentPort port(m_dir.Path(), 1, true);
-    std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary) << ">com 1\n>baud 7\n>path \n\n";
+    WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
     ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 3000ms)) << "status read sent";

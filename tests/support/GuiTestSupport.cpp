@@ -8,6 +8,7 @@
 #include "service/ServiceReplies.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
@@ -235,6 +236,18 @@ void FrameTest::MakeFrame()
     m_frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
     m_frame->ShowAndStart();
     wxYield();
+}
+
+void FrameTest::WriteSettings(int port, int baud)
+{
+    std::ofstream(m_dir.File("ustawienia.ini"), std::ios::binary)
+        << ">com " << port << "\n>baud " << baud << "\n>path \n\n";
+}
+
+void FrameTest::ClickConnect()
+{
+    wxCommandEvent click(wxEVT_TOOL, ID_TOOL_CONNECT);
+    m_frame->OnConnectTool(click);
 }
 
 void FrameTest::TearDown()

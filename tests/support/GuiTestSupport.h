@@ -111,6 +111,11 @@ protected:
     void MakeFrame();
     virtual bool DelayFrame() const { return false; }
 
+    /// Writes "ustawienia.ini" with this port and rate index (and no save folder).
+    void WriteSettings(int port, int baud);
+    /// Tool 1000, as its click reaches the frame.
+    void ClickConnect();
+
     ScratchDir m_dir;
     ModalRecorder m_boxes;
     TRM4810Frame* m_frame = nullptr;
