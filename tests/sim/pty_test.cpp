@@ -227,6 +227,9 @@ TEST(SimulatorPty, ForeignRateGetsNoiseRightRateGetsOk)
     for (char c : noise)
         EXPECT_NE(static_cast<unsigned char>(c) & 0x80, 0);
 
+    // As the program's search does, the next probe comes a little after the close: the
+    // simulator flushes the line once it has seen the close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     fd = OpenPort(sim.Path(), B9600);
     ASSERT_GE(fd, 0);
     Write(fd, "+++");
