@@ -57,11 +57,11 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
             if (!keys)
                 continue;
             const bool marked = cells.Marked(row, col);
-            for (int s = 0; s < SENSOR_COUNT; ++s)
+            // Only the keys found: a cell normally holds one.
+            for (unsigned rest = keys; rest; rest &= rest - 1)
             {
+                const int s = __builtin_ctz(rest);
                 const unsigned bit = 1u << s;
-                if (!(keys & bit))
-                    continue;
                 std::optional<float> value;
                 if (!marked)
                 {
