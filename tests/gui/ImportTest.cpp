@@ -48,6 +48,14 @@ wxString Message(unsigned code)
     return wxString::FromUTF8(FindMessage(code)->text);
 }
 
+/// A button's click, as the button sends it.
+void Click(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
 class ImportPage : public FrameTest
 {
 protected:
@@ -89,13 +97,6 @@ protected:
         wxMouseEvent up(wxEVT_LEFT_UP);
         up.SetEventObject(notebook);
         notebook->ProcessWindowEvent(up);
-    }
-
-    static void Click(wxButton* button)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
     }
 
     static void SelectRow(int row)
@@ -414,9 +415,7 @@ TEST_F(ImportRange, BadRangesAreRefusedWithTheBoxesRestored)
         m_boxes.Clear();
         importStartText->ChangeValue(c.start);
         importEndText->ChangeValue(c.end);
-        wxCommandEvent click(wxEVT_BUTTON, importButton->GetId());
-        click.SetEventObject(importButton);
-        importButton->ProcessWindowEvent(click);
+        Click(importButton);
         ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
         EXPECT_EQ(m_boxes.Dialogs()[0].message, Message(MSG_BAD_PARAMETER));
         EXPECT_EQ(m_boxes.Dialogs()[0].caption, wxString::FromUTF8("BŁĄD!"));
@@ -449,9 +448,7 @@ TEST_F(ImportRange, ImportBeforeAnySelectionIsRefused)
         m_boxes.Clear();
         importStartText->ChangeValue(c.start);
         importEndText->ChangeValue(c.end);
-        wxCommandEvent click(wxEVT_BUTTON, importButton->GetId());
-        click.SetEventObject(importButton);
-        importButton->ProcessWindowEvent(click);
+        Click(importButton);
         ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
         EXPECT_EQ(m_boxes.Dialogs()[0].message, Message(MSG_BAD_PARAMETER));
         EXPECT_TRUE(importStartText->GetValue().empty());
