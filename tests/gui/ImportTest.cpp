@@ -506,9 +506,7 @@ TEST_F(ImportRange, EntryLinesOfOtherShapesFillWhatTheyHave)
     // A row whose stamps make no time cannot be imported in part or whole.
     SelectFileRow(2);
     EXPECT_EQ(importFileText->GetValue(), "X.TXT");
-    wxCommandEvent click(wxEVT_BUTTON, importButton->GetId());
-    click.SetEventObject(importButton);
-    importButton->ProcessWindowEvent(click);
+    Click(importButton);
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].message, Message(MSG_BAD_PARAMETER));
 }
