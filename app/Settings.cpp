@@ -5,8 +5,6 @@
 
 #include "app/Settings.h"
 
-#include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -18,78 +16,6 @@
 #include "app/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/PortMap.h"
-
-// ============================================================================
-// pure text handling
-// ============================================================================
-
-int32_t AtoiLike(const char* text)
-{
-    while (*text && std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    // Wrap like a 32-bit register instead of overflowing.
-    uint32_t value = 0;
-    while (*text >= '0' && *text <= '9')
-        value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int32_t>(value);
-}
-
-namespace
-{
-/// The value text of a key: from its first occurrence to the line's end, the
-/// first `skip` characters dropped. False when the key is absent.
-bool KeyValue(const std::string& text, const char* key, size_t skip, std::string& value)
-{
-    const size_t at = text.find(key);
-    if (at == std::string::npos)
-        return false;
-    std::string rest = text.substr(at);
-    const size_t lf = rest.find('\n');
-    if (lf != std::string::npos)
-        rest.erase(lf);
-    value = rest.size() > skip ? rest.substr(skip) : std::string();
-    return true;
-}
-} // namespace
-
-SettingsValues ParseSettingsText(const std::string& text)
-{
-    SettingsValues values;
-    std::string value;
-    if (KeyValue(text, ">com ", 5, value))
-    {
-        values.portNumber = AtoiLike(value.c_str());
-        values.portFound = true;
-    }
-    if (KeyValue(text, ">baud ", 5, value))
-    {
-        const int32_t index = AtoiLike(value.c_str());
-        if (index < 0 || index > 7)
-            return values;
-        values.baudIndex = index;
-        values.baudFound = true;
-    }
-    if (KeyValue(text, ">path ", 6, value))
-    {
-        size_t end = value.size();
-        while (end > 0 && std::isspace(static_cast<unsigned char>(value[end - 1])))
-            --end;
-        values.savePath = value.substr(0, end);
-    }
-    return values;
-}
-
-std::string BuildSettingsText(int32_t port, int32_t baud, const std::string& path)
-{
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, ">com %i\n>baud %i\n", static_cast<int>(port), static_cast<int>(baud));
-    return std::string(numbers) + ">path " + path + "\n\n";
-}
 
 // ============================================================================
 // program-wide settings

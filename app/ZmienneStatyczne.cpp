@@ -5,6 +5,18 @@
 
 #include "app/ZmienneStatyczne.h"
 
+#include <algorithm>
+#include <iterator>
+
+void ResetApplicationState()
+{
+    defaultSaveDir.clear();
+    savePath.clear();
+    startDir.clear();
+    std::fill(std::begin(commandSequence), std::end(commandSequence), uint8_t{0});
+    commandCursor = 0;
+}
+
 wxTimer* searchTimer = nullptr;
 wxTimer* replyTimer = nullptr;
 wxTimer* pollTimer = nullptr;

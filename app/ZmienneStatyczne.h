@@ -21,6 +21,10 @@ class wxTextCtrl;
 class wxButton;
 class MyThread_UART_Rx;
 
+/// The application's own program-wide variables (folders, the conversation script) as at
+/// program start.
+void ResetApplicationState();
+
 /// Empty holder kept for the program-wide variables; it has no data of its own.
 class ZmienneStatyczne
 {

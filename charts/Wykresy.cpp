@@ -174,6 +174,20 @@ RasterColour ToRaster(const wxColour& colour)
 
 } // namespace
 
+void ResetChartState()
+{
+    tMin = tMax = NO_VALUE;
+    rowCount = rowLines = colLines = 0;
+    stepT = 0;
+    stepN = 1;
+    g_readings.reset();
+    g_columns = std::vector<int>();
+    g_columnsStep = 0;
+    g_drawnStamp = TableStamp();
+    sensorMask = 0;
+    savedCellColour = wxColour();
+}
+
 // ----------------------------------------------------------------------------
 // drawing
 // ----------------------------------------------------------------------------

@@ -36,6 +36,9 @@ extern const wxColour SERIES_COLOURS[SENSOR_COUNT];
 /// While the chart page is shown, the chart timer looks this often for new records.
 constexpr int CHART_REFRESH_MS = 1000;
 
+/// The chart's state as at program start: no line shown, no drawing made, no mark colour.
+void ResetChartState();
+
 class Wykresy
 {
 public:

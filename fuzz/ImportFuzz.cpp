@@ -9,7 +9,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "import/ImportLogic.h"
-#include "import/ZakladkaImportu.h"
+#include "app/LoggerTextWx.h"
 
 namespace
 {
@@ -34,9 +34,9 @@ void CheckEntry(const std::string& line)
     // The list shows every byte as one character and hands the same bytes back.
     for (const std::string* part : {&parts.name, &parts.count, &parts.size})
     {
-        const wxString shown = TextOfBytes(*part);
+        const wxString shown = Latin1ToWx(*part);
         FUZZ_CHECK(shown.length() == part->size());
-        FUZZ_CHECK(BytesOf(shown) == *part);
+        FUZZ_CHECK(WxToLatin1(shown) == *part);
     }
     FUZZ_CHECK(parts.name.empty() || !IsBlank(parts.name.back()));
     for (const std::string* part : {&parts.start, &parts.end, &parts.count})

@@ -85,6 +85,12 @@ void Found()
 }
 } // namespace
 
+void ResetSearchState()
+{
+    searchPhase = SEARCH_FRESH;
+    gs_permissionRefused = false;
+}
+
 bool IsProbeAnswer(const uint8_t* reply, uint16_t count)
 {
     return count >= 2 && reply[0] == 'O' && reply[1] == 'K';

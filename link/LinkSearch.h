@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+/// Forgets what a search found out (its phase, a port refused for lack of permission).
+void ResetSearchState();
+
 /// One step of the device search: at most one probe, then either found, given up,
 /// or the search timer re-armed for the next step.
 void SearchStep();

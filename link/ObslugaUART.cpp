@@ -14,6 +14,7 @@
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/TrybPolecen.h"
+#include "link/LinkSearch.h"
 #include "link/LinkTiming.h"
 #include "link/MyThread_UART_Rx.h"
 #include "measure/MeasurementStream.h"
@@ -101,6 +102,30 @@ bool TakeReplyLine(char* line, bool& ready)
     return true;
 }
 } // namespace
+
+void ResetLinkState()
+{
+    wxCHECK_RET(!receiveThread && gs_pauseDepth == 0, "reset while the receive thread lives");
+    std::memset(rxRing, 0, sizeof rxRing);
+    ResetRingPointers();
+    std::memset(txBuffer, 0, sizeof txBuffer);
+    txStart = txEnd = txBuffer;
+    txPending = false;
+    lineTerminator = '\r';
+    std::memset(serviceLine, 0, sizeof serviceLine);
+    std::memset(fileLine, 0, sizeof fileLine);
+    serviceReplyReady = false;
+    fileReplyReady = false;
+    lastRxWrite = rxRing;
+    portOpen = false;
+    gs_pollResting = false;
+    gs_pollInterval = 50;
+    gs_inputSinceTick = false;
+    linkState = LINK_NONE;
+    portNumber = 0;
+    baudIndex = 0;
+    ResetSearchState();
+}
 
 void ResetReceiveRing()
 {

@@ -51,6 +51,10 @@ extern MyThread_UART_Rx* receiveThread;
 /// never sets it.
 extern void (*replyLineHook)(uint8_t state, const char* line);
 
+/// Puts the link's buffers, flags, state and the poll's pace back to their values at
+/// program start (the search's own state too). Only while no receive thread runs.
+void ResetLinkState();
+
 /// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
 /// Bytes that the thread was reading meanwhile are dropped too.
 void ResetReceiveRing();

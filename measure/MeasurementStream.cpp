@@ -107,6 +107,12 @@ void StoreRecord(GridCells& cells, const RecordScan& scan)
 // the stream
 // ----------------------------------------------------------------------------
 
+void ResetMeasurementState()
+{
+    measurementCount = 0;
+    measurementTableWrapped = false;
+}
+
 bool ParseMeasurementRecord(const char* text, int length)
 {
     wxCHECK_MSG(measurementGrid, false, "no measurement grid");

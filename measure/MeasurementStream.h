@@ -11,6 +11,9 @@
 /// Rows of the measurement grid at start and after a clear.
 constexpr int MEASUREMENT_GRID_ROWS = 20;
 
+/// An empty table as at program start: no record stored, no wrap.
+void ResetMeasurementState();
+
 /// Stores the first complete record of text[0..length) into row measurementCount of
 /// measurementGrid, appending a row first when the grid has no such row, and moves
 /// measurementCount on (after row 65534 back to 0). Returns whether a complete record

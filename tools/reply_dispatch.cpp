@@ -292,3 +292,5 @@ private:
 } // namespace
 
 wxIMPLEMENT_APP(BenchApp);
+// The app class lives in an unnamed namespace: nothing else would ever name wxGetApp().
+[[maybe_unused]] static BenchApp& (*const appAccessor)() = &wxGetApp;

@@ -109,7 +109,7 @@ TEST_F(MeasurementFileTest, SavedTextReadsBackIntoTheSameCells)
     EXPECT_EQ(measurementCount, 4);
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(RowCells(row), before[row]) << "row " << row;
-    EXPECT_TRUE(shownBoxes.empty());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
 }
 
 TEST_F(MeasurementFileTest, LoadGrowsTheGridAndMovesTheGaugeOnlyOnChange)
@@ -157,19 +157,19 @@ TEST_F(MeasurementFileTest, UnreadableFilesLeaveTheTableAlone)
         // program's Polish box.
         LogCapture log;
         ReadMeasurementFile(m_dir + "/missing.txt");
-        EXPECT_EQ(shownBoxes.size(), 1u);
+        EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
 
         ReadMeasurementFile(empty);
-        EXPECT_EQ(shownBoxes.size(), 1u);
+        EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
         EXPECT_TRUE(m_gauge->values.empty());
 
         ReadMeasurementFile(m_dir); // opens, but cannot be read
         EXPECT_EQ(log.text, "");
     }
-    ASSERT_EQ(shownBoxes.size(), 2u);
-    for (const auto& box : shownBoxes)
+    ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
+    for (const RecordedDialog& box : m_boxes.Dialogs())
     {
-        EXPECT_EQ(box.text, wxString::FromUTF8("Błąd otwarcia pliku"));
+        EXPECT_EQ(box.message, wxString::FromUTF8("Błąd otwarcia pliku"));
         EXPECT_EQ(box.caption, wxString::FromUTF8("BŁĄD"));
         EXPECT_EQ(box.style, wxOK | wxICON_ERROR);
     }
@@ -240,7 +240,7 @@ TEST_P(FileCaseTest, LoadThenSaveGivesTheFileBack)
     ReadMeasurementFile(WriteText("case.txt", c.file));
     EXPECT_EQ(measurementCount, c.rows);
     EXPECT_EQ(MeasurementFileText(), c.saved.empty() ? c.file : c.saved);
-    EXPECT_TRUE(shownBoxes.empty());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileCaseTest, testing::ValuesIn(fileCases),

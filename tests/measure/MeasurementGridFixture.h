@@ -20,7 +20,7 @@
 
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTable.h"
-#include "tests/measure/ProgramStubs.h"
+#include "tests/support/GuiTestSupport.h"
 
 /// Remembers every value it was given.
 class RecordingGauge : public wxGauge
@@ -55,6 +55,7 @@ class MeasurementGridTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ResetProgramState();
         m_frame = new wxFrame(nullptr, wxID_ANY, "measurement grid", wxDefaultPosition, wxSize(1000, 700));
         m_notebook = new wxNotebook(m_frame, wxID_ANY);
         auto* textPage = new wxPanel(m_notebook);
@@ -80,7 +81,6 @@ protected:
         progressGauge = m_gauge;
         notebook = m_notebook;
         chartPanel = m_chart;
-        shownBoxes.clear();
         m_chart->refreshes = 0;
         m_gauge->values.clear();
     }
@@ -107,6 +107,7 @@ protected:
         return cells;
     }
 
+    ModalRecorder m_boxes;
     wxFrame* m_frame = nullptr;
     wxNotebook* m_notebook = nullptr;
     wxGrid* m_grid = nullptr;

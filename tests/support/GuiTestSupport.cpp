@@ -5,27 +5,36 @@
 
 #include "tests/support/GuiTestSupport.h"
 
-#include "service/ServiceReplies.h"
-
 #include <cstdlib>
-#include <fstream>
 #include <cstring>
 #include <dlfcn.h>
-#include <thread>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
-#include <wx/evtloop.h>
+#include <wx/notebook.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "app/ProceduryOgolne.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "charts/Wykresy.h"
+#include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
+#include "measure/MeasurementStream.h"
+#include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 
 // ----------------------------------------------------------------------------
@@ -165,35 +174,106 @@ void ResetProgramState()
     ObslugaUART().StopReceiver();
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, std::chrono::milliseconds(3000)))
         << "a receive thread outlived its test";
-    defaultSaveDir.clear();
-    savePath.clear();
-    startDir.clear();
-    portNumber = 0;
-    baudIndex = 0;
-    linkState = LINK_NONE;
-    searchPhase = SEARCH_FRESH;
-    std::memset(commandSequence, 0, sizeof commandSequence);
-    commandCursor = 0;
-    measurementCount = 0;
-    measurementTableWrapped = false;
-    sensorMask = 0;
-    savedCellColour = wxColour();
-    statusFlags = 0;
+    ResetApplicationState();
+    ResetLinkState();
     ResetDeviceValues();
+    ResetMeasurementState();
+    ResetChartState();
+    ResetImportPageState();
+    replyLineHook = nullptr;
+}
 
-    portOpen = false;
-    std::memset(rxRing, 0, sizeof rxRing);
-    rxRead = rxRing;
-    rxWrite.store(rxRing);
-    std::memset(txBuffer, 0, sizeof txBuffer);
-    txStart = txEnd = txBuffer;
-    txPending = false;
-    lineTerminator = '\r';
-    std::memset(serviceLine, 0, sizeof serviceLine);
-    std::memset(fileLine, 0, sizeof fileLine);
-    serviceReplyReady = false;
-    fileReplyReady = false;
-    lastRxWrite = rxRing;
+wxString Message(unsigned code)
+{
+    const MessageEntry* entry = FindMessage(code);
+    return entry ? wxString::FromUTF8(entry->text) : wxString();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ----------------------------------------------------------------------------
+// clicks
+// ----------------------------------------------------------------------------
+
+namespace
+{
+wxToolBar* ToolBarHolding(wxWindow* window, int id)
+{
+    if (auto* bar = dynamic_cast<wxToolBar*>(window); bar && bar->FindById(id))
+        return bar;
+    for (wxWindow* child : window->GetChildren())
+        if (wxToolBar* bar = ToolBarHolding(child, id))
+            return bar;
+    return nullptr;
+}
+} // namespace
+
+void ClickTool(int id)
+{
+    wxToolBar* bar = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (!bar && dynamic_cast<TRM4810Frame*>(top))
+            bar = ToolBarHolding(top, id);
+    ASSERT_NE(bar, nullptr) << "no toolbar holds tool " << id;
+    // What wxToolBarBase::OnLeftClick sends for a plain tool.
+    wxCommandEvent click(wxEVT_TOOL, id);
+    click.SetEventObject(bar);
+    bar->ProcessWindowEvent(click);
+}
+
+void Click(wxButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void Click(wxCheckBox* box)
+{
+    ASSERT_NE(box, nullptr);
+    box->SetValue(!box->GetValue());
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    click.SetInt(box->GetValue());
+    box->ProcessWindowEvent(click);
+}
+
+void ClickCell(wxGrid* grid, int row, int col)
+{
+    ASSERT_NE(grid, nullptr);
+    wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col);
+    // The grid moves its cursor only when no handler took the click for itself.
+    if (!grid->ProcessWindowEvent(click) || click.GetSkipped())
+        grid->SetGridCursor(row, col);
+}
+
+void ClickTab(int page)
+{
+    ASSERT_NE(notebook, nullptr);
+    notebook->SetSelection(static_cast<size_t>(page));
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(notebook);
+    notebook->ProcessWindowEvent(up);
+}
+
+bool SendCommandAs(uint8_t state, const std::string& command)
+{
+    if (command.size() > sizeof txBuffer)
+        return false;
+    std::memcpy(txBuffer, command.data(), command.size());
+    linkState = state;
+    return ObslugaUART().StartTransaction(txBuffer, static_cast<int32_t>(command.size()));
+}
+
+bool ConversationIdle()
+{
+    return commandSequence[commandCursor] == SEQUENCE_END && linkState != LINK_SERVICE && linkState != LINK_FILE &&
+           !txPending.load();
 }
 
 // ----------------------------------------------------------------------------
@@ -244,10 +324,76 @@ void FrameTest::WriteSettings(int port, int baud)
         << ">com " << port << "\n>baud " << baud << "\n>path \n\n";
 }
 
-void FrameTest::ClickConnect()
+
+bool FrameTest::LoggerSession(SessionOptions options)
 {
-    wxCommandEvent click(wxEVT_TOOL, ID_TOOL_CONNECT);
-    m_frame->OnConnectTool(click);
+    std::vector<std::string> simulator;
+    if (options.baudIndex != 7)
+        simulator = {"--rate", std::to_string(baudTable[options.baudIndex])};
+    simulator.insert(simulator.end(), options.simulator.begin(), options.simulator.end());
+    m_logger = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, simulator);
+    WriteSettings(1, options.baudIndex);
+    if (!m_frame)
+        MakeFrame();
+    if (options.notebookPage != 0)
+        notebook->SetSelection(static_cast<size_t>(options.notebookPage));
+    ClickTool(ID_TOOL_CONNECT);
+    if (!options.waitConnected)
+        return true;
+    const bool connected = WaitConnected(std::chrono::milliseconds(20000));
+    EXPECT_TRUE(connected) << "state " << int(linkState) << "\n" << m_logger->Transcript();
+    EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
+    return connected && m_boxes.Dialogs().empty();
+}
+
+void FrameTest::CloseSession()
+{
+    TearDown();
+    m_frame = nullptr;
+    m_boxes.Clear();
+    ResetProgramState();
+}
+
+SimulatorProcess& FrameTest::Logger() const
+{
+    if (!m_logger)
+        throw std::logic_error("no LoggerSession");
+    return *m_logger;
+}
+
+bool FrameTest::WaitQuiet(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (!PumpUntil(ConversationIdle, timeout))
+        return false;
+    if (!m_logger)
+        return true;
+    // The simulator writes a line of its transcript once the line has paused or turned
+    // round; the reply to the last command therefore stands after it once it is complete.
+    return PumpUntil(
+        [this] {
+            const std::vector<std::string> lines = m_logger->TailLines();
+            for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+                if (line->find(" RX \"") != std::string::npos)
+                    return line != lines.rbegin();
+            return true;
+        },
+        std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   deadline - std::chrono::steady_clock::now())));
+}
+
+std::vector<std::string> FrameTest::Received()
+{
+    std::vector<std::string> commands;
+    for (const std::string& line : Logger().ReceivedLines())
+        commands.push_back(QuotedBytes(line));
+    return commands;
+}
+
+std::vector<std::string> FrameTest::ReceivedSince(size_t from)
+{
+    const std::vector<std::string> all = Received();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
 }
 
 void FrameTest::TearDown()
@@ -259,4 +405,5 @@ void FrameTest::TearDown()
         m_frame->Destroy();
         PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::milliseconds(2000));
     }
+    m_logger.reset();
 }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,14 @@
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
+#include "tests/support/SimulatedPorts.h"
+
 class TRM4810Frame;
+class wxButton;
+class wxCheckBox;
 class wxDialog;
 class wxFileDialog;
+class wxGrid;
 
 /// One modal dialog that the program opened during a test.
 struct RecordedDialog
@@ -81,8 +88,36 @@ bool WaitConnected(std::chrono::milliseconds timeout);
 void PumpFor(std::chrono::milliseconds duration);
 
 /// Puts every program-wide variable back to its value at program start, as a fresh
-/// process would have it.
+/// process would have it: each area's own reset, file-level statics included.
 void ResetProgramState();
+
+/// The text of a catalogue message, as its box shows it.
+wxString Message(unsigned code);
+/// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// ----------------------------------------------------------------------------
+// clicks: each through the control's own event, so that the wiring is tested too
+// ----------------------------------------------------------------------------
+
+/// A tool of the main toolbar or of the chart page's toolbar, sent by its toolbar.
+void ClickTool(int id);
+void Click(wxButton* button);
+/// Flips the box, then sends its click.
+void Click(wxCheckBox* box);
+/// A left click on a cell: the grid's click event and, when a handler passed it on, the
+/// move of the grid cursor that follows it (the select event).
+void ClickCell(wxGrid* grid, int row, int col);
+/// The notebook's tab of page `page`: the page changes, then the notebook's button-up.
+void ClickTab(int page);
+
+/// Sends a command as a conversation step does, with the link in `state` meanwhile (the
+/// tests that drive the link themselves).
+bool SendCommandAs(uint8_t state, const std::string& command);
+
+/// No conversation under way: the cursor on its end marker, the link out of the
+/// conversation states and no command waiting to go out.
+bool ConversationIdle();
 
 /// A fresh temporary directory that is the working directory while the object lives.
 class ScratchDir
@@ -96,6 +131,39 @@ public:
 private:
     std::string m_path;
     std::string m_oldCwd;
+};
+
+/// How LoggerSession starts the logger and connects to it.
+struct SessionOptions
+{
+    SessionOptions() = default;
+    SessionOptions(std::initializer_list<std::string> simulatorOptions) : simulator(simulatorOptions) {}
+    SessionOptions(std::vector<std::string> simulatorOptions) : simulator(std::move(simulatorOptions)) {}
+
+    /// The line's rate as an index of baudTable: in the settings file and the simulator.
+    SessionOptions& Rate(int index)
+    {
+        baudIndex = index;
+        return *this;
+    }
+    /// The notebook page shown when tool 1000 is clicked.
+    SessionOptions& Page(int page)
+    {
+        notebookPage = page;
+        return *this;
+    }
+    /// Only the click: no wait for the connect conversation and no check of its end (a
+    /// logger in the wrong mode, one that never answers).
+    SessionOptions& ClickOnly()
+    {
+        waitConnected = false;
+        return *this;
+    }
+
+    std::vector<std::string> simulator; ///< lkt4sim options; later ones win
+    int baudIndex = 7;
+    int notebookPage = 0;
+    bool waitConnected = true;
 };
 
 /// Base fixture: a scratch working directory, a modal recorder, and the main frame
@@ -113,10 +181,28 @@ protected:
 
     /// Writes "ustawienia.ini" with this port and rate index (and no save folder).
     void WriteSettings(int port, int baud);
-    /// Tool 1000, as its click reaches the frame.
-    void ClickConnect();
+
+    /// The logger simulator on COM1 with `options`, the settings file naming COM1 and the
+    /// rate, the frame (made here unless it is already), the click on tool 1000 through the
+    /// wiring, and a wait until the connect conversation is over. True when it ended on
+    /// line without any box (or, with ClickOnly, when the click was made).
+    bool LoggerSession(SessionOptions options = {});
+    /// Closes the frame, stops the simulator and puts the program state back, so that a
+    /// test can go through several sessions, each from a clean start.
+    void CloseSession();
+    /// The simulator that LoggerSession started.
+    SimulatorProcess& Logger() const;
+
+    /// Waits until no conversation runs and the simulator's transcript has caught up: the
+    /// last command it received has its answer after it. False after the timeout.
+    bool WaitQuiet(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+    /// Every command the logger received, in order ("+++" included), as bytes.
+    std::vector<std::string> Received();
+    /// What it received after the first `from` commands.
+    std::vector<std::string> ReceivedSince(size_t from);
 
     ScratchDir m_dir;
     ModalRecorder m_boxes;
     TRM4810Frame* m_frame = nullptr;
+    std::unique_ptr<SimulatorProcess> m_logger;
 };

@@ -99,11 +99,16 @@ SimulatorProcess::SimulatorProcess(const std::string& dir, int com, const std::v
         _exit(127);
     }
     // Ready once the link exists.
+    m_link = link;
     for (int i = 0; i < 300; ++i)
     {
-        struct stat st;
-        if (lstat(link.c_str(), &st) == 0)
+        char target[4096];
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0)
+        {
+            m_target.assign(target, static_cast<std::size_t>(n));
             return;
+        }
         usleep(10000);
     }
     ADD_FAILURE() << "simulator did not register " << link;
@@ -116,12 +121,38 @@ SimulatorProcess::~SimulatorProcess()
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
+    // The simulator removes its link when it ends; one that could not must not leave it
+    // pointing at a pty number that the next simulator (of any test) may get.
+    char target[4096];
+    const ssize_t n = readlink(m_link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_target)
+        unlink(m_link.c_str());
 }
 
 std::string SimulatorProcess::Transcript() const
 {
     std::ifstream in(m_transcript);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SimulatorProcess::TailLines(std::size_t bytes) const
+{
+    std::ifstream in(m_transcript, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    const std::streamoff from = size > static_cast<std::streamoff>(bytes) ? size - static_cast<std::streamoff>(bytes) : 0;
+    in.seekg(from);
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::vector<std::string> lines;
+    std::istringstream split(text);
+    for (std::string line; std::getline(split, line);)
+        lines.push_back(line);
+    // A line cut at the window's start is not whole.
+    if (from > 0 && !lines.empty())
+        lines.erase(lines.begin());
+    return lines;
 }
 
 std::vector<std::string> SimulatorProcess::ReceivedLines() const
@@ -144,7 +175,8 @@ SilentPort::SilentPort(const std::string& dir, int com, bool answerProbes) : m_c
     grantpt(m_master);
     unlockpt(m_master);
     mkdir((dir + "/porty").c_str(), 0755);
-    if (symlink(ptsname(m_master), PortPath(dir, com).c_str()) != 0)
+    m_link = PortPath(dir, com);
+    if (symlink(ptsname(m_master), m_link.c_str()) != 0)
         ADD_FAILURE() << "cannot register COM" << com;
     m_thread = std::thread(&SilentPort::Watch, this);
 }
@@ -153,6 +185,9 @@ SilentPort::~SilentPort()
 {
     m_stop = true;
     m_thread.join();
+    // The pty's number goes to the next one made, maybe by a test running beside this
+    // one: no link may be left pointing at it.
+    unlink(m_link.c_str());
     close(m_master);
 }
 

@@ -25,12 +25,16 @@ public:
     ~SimulatorProcess();
     /// The simulator's transcript so far.
     std::string Transcript() const;
+    /// The transcript's last whole lines, read from at most its last `bytes` bytes.
+    std::vector<std::string> TailLines(std::size_t bytes = 65536) const;
     /// Lines of the transcript that record received bytes ("RX").
     std::vector<std::string> ReceivedLines() const;
 
 private:
     pid_t m_pid = -1;
     std::string m_transcript;
+    std::string m_link;   ///< porty/comN
+    std::string m_target; ///< the pty it pointed to when the simulator made it
 };
 
 /// A pseudo-terminal registered as porty/comN that records every "+++" that arrives
@@ -59,6 +63,7 @@ private:
     void Watch();
 
     int m_com;
+    std::string m_link;
     bool m_answerProbes;
     int m_master = -1;
     std::atomic<bool> m_stop{false};

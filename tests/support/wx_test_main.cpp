@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,24 @@ void GTestAssertHandler(const wxString& file, int line, const wxString& func, co
         << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
 }
 
+/// Under scripts/test each GUI test process gets an X display of its own from CTest's
+/// resource allocation ("display" resources, id = display number): focus, clipboard and
+/// window stacking of one test never reach another running beside it.
+void UseAllocatedDisplay()
+{
+    const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
+    if (!count || !group)
+        return;
+    const char* id = std::strstr(group, "id:");
+    if (!id)
+        return;
+    id += 3;
+    const std::size_t length = std::strcspn(id, ",");
+    const std::string display = ":" + std::string(id, length);
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,6 +52,7 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    UseAllocatedDisplay();
     wxSetAssertHandler(&GTestAssertHandler);
     // Xvfb resets itself when its last client leaves and refuses connections meanwhile,
     // which a test starting just as the one before it ends runs into.

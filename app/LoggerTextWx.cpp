@@ -1,0 +1,20 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        app/LoggerTextWx.cpp
+// Purpose:     The logger's 8-bit text in wx strings
+/////////////////////////////////////////////////////////////////////////////
+
+#include "app/LoggerTextWx.h"
+
+wxString Latin1ToWx(std::string_view bytes)
+{
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+std::string WxToLatin1(const wxString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (const wxUniChar ch : text)
+        bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
+    return bytes;
+}
