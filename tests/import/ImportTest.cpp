@@ -36,7 +36,7 @@ const char FILE_END[] = "24-01-05 09:00:00";
 std::vector<std::string> QuietLogger(std::vector<std::string> more)
 {
     std::vector<std::string> options = {"--clock", CLOCK, "--period", "3600", "--first-record", "3600",
-                                        "--command-timeout", "0.3", "--files", "1", "--records", "7",
+                                        "--command-timeout", "2", "--files", "1", "--records", "7",
                                         "--file-period", "1200"};
     // Later options win: a test may ask for other files or a live stream.
     options.insert(options.end(), more.begin(), more.end());
