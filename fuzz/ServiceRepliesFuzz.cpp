@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "service/ServiceReplies.h"
 
@@ -23,11 +24,6 @@ auto Snapshot()
                            versionValue);
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /// "dd:dd:dd" where each part is an optional '-' and at least two digits.
 bool IsClockText(const std::string& text)
 {
@@ -39,7 +35,7 @@ bool IsClockText(const std::string& text)
         if (i < text.size() && text[i] == '-')
             ++i;
         const size_t digits = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        while (i < text.size() && IsDigit(text[i]))
             ++i;
         if (i - digits < 1 || i - digits > 3)
             return false;
@@ -71,7 +67,7 @@ void CheckParsers(const char* line)
     FUZZ_CHECK(cycleStartYear == 0 || (cycleStartYear >= 1980 && cycleStartYear <= 2107));
     FUZZ_CHECK(cycleStartMonth <= 12 && cycleStartDay <= 31);
     FUZZ_CHECK(cycleFileName.empty() || cycleFileName == " "
-               || (!IsBlank(cycleFileName.front()) && !IsBlank(cycleFileName.back())));
+               || (!IsSpace(cycleFileName.front()) && !IsSpace(cycleFileName.back())));
     FUZZ_CHECK(deviceTimeText == " " || IsClockText(deviceTimeText));
     // "YYYY-MM-DD" with the year 1852..2107 and month and day -128..127 at most.
     FUZZ_CHECK(deviceDateText == " " || (deviceDateText.size() >= 10 && deviceDateText.size() <= 14));

@@ -9,6 +9,7 @@
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
+#include "app/LoggerText.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/TrybPolecen.h"
