@@ -19,6 +19,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
@@ -42,7 +43,7 @@ public:
         if (m_table)
             m_table->SetCellBytes(row, col, bytes.data(), bytes.size());
         else
-            m_grid->SetCellValue(row, col, wxString(bytes.data(), wxConvISO8859_1, bytes.size()));
+            m_grid->SetCellValue(row, col, Latin1ToWx(bytes));
     }
 
     std::string_view Get(int row, int col)
@@ -51,9 +52,7 @@ public:
             return m_table->GetCellBytes(row, col);
         // One buffer per column: a caller holds the ten views of a row at once.
         std::string& bytes = m_scratch[col];
-        bytes.clear();
-        for (const wxUniChar ch : m_grid->GetCellValue(row, col))
-            bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
+        bytes = WxToLatin1(m_grid->GetCellValue(row, col));
         return bytes;
     }
 

@@ -1,6 +1,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/app/LoggerTextTest.cpp
-// Purpose:     The logger's 8-bit text and numbers: character classes, trimming, atoi
+// Purpose:     The logger's 8-bit text and numbers: character classes, trimming, atoi,
+//              and the byte-exact text in wx strings
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LoggerText.h"
+#include "app/LoggerTextWx.h"
 
 namespace
 {
@@ -96,6 +98,27 @@ TEST(LoggerText, AtoiLikeReadsAsAtoiAndSaturatesAt32Bits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AtoiLike(c.text), c.value) << std::string(c.text);
+}
+
+// ----------------------------------------------------------------------------
+// byte-exact text in wx strings
+// ----------------------------------------------------------------------------
+
+TEST(LoggerTextWx, EveryByteIsOneCharacterAndComesBack)
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    const wxString text = Latin1ToWx(bytes);
+    ASSERT_EQ(text.length(), 256u);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(text[b].GetValue(), static_cast<wxUniChar::value_type>(b));
+    EXPECT_EQ(WxToLatin1(text), bytes);
+
+    // Only a user can type a character beyond 8 bits; it goes out as '?'.
+    EXPECT_EQ(WxToLatin1(wxString::FromUTF8("T1=20,5°C €ł")), "T1=20,5\xB0" "C ??");
+    EXPECT_EQ(WxToLatin1(wxString()), "");
+    EXPECT_TRUE(Latin1ToWx("").empty());
 }
 
 } // namespace
