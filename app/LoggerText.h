@@ -1,7 +1,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        app/LoggerText.h
-// Purpose:     The logger's 8-bit text and numbers: character classes, trimming and
-//              atoi's reading; no wx
+// Purpose:     The logger's 8-bit text and numbers: character classes, trimming,
+//              atoi's reading and the display decoding; no wx
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
@@ -50,3 +50,13 @@ constexpr std::string_view Trim(std::string_view text)
 /// digits up to the first non-digit, 0 when there are none. A number beyond the 32-bit
 /// range gives the limit on its side (INT32_MAX or INT32_MIN).
 int32_t AtoiLike(std::string_view text);
+
+/// Whether bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above
+/// U+10FFFF, no sequence cut short.
+bool IsValidUtf8(std::string_view bytes);
+
+/// A text of the logger (device number, firmware version, file name, clock) as UTF-8 for
+/// display: unchanged when it is valid UTF-8, otherwise every byte decoded as CP1250
+/// (Windows-1250); the five bytes that CP1250 leaves undefined show as U+FFFD. Only for
+/// showing: what is stored or sent keeps its bytes.
+std::string DisplayTextUtf8(std::string_view bytes);

@@ -1,5 +1,5 @@
-// Every reply parser of the command mode on any line from the serial line, and the period
-// box check on any text. A refused line stores nothing; a taken one leaves the device values
+// Every reply parser of the command mode on any line from the serial line, the period
+// box check on any text, and the display decoding of the logger's texts. A refused line stores nothing; a taken one leaves the device values
 // within their ranges. The command texts the program builds, turned into the logger's reply
 // form, read back as the values they were built from.
 #include <algorithm>
@@ -118,6 +118,17 @@ void CheckRoundTrips(const uint8_t* data, size_t size)
     FUZZ_CHECK(deviceWeekdayText == WeekdayName(local.tm_wday == 0 ? 7 : local.tm_wday));
 }
 
+/// What the control page shows of a logger text: valid UTF-8 always, the text itself when
+/// it was UTF-8 already, every other byte one character.
+void CheckDisplayText(const std::string& bytes)
+{
+    const std::string shown = DisplayTextUtf8(bytes);
+    FUZZ_CHECK(IsValidUtf8(shown));
+    FUZZ_CHECK(shown.size() >= bytes.size() && shown.size() <= 3 * bytes.size());
+    if (IsValidUtf8(bytes))
+        FUZZ_CHECK(shown == bytes);
+}
+
 void CheckPeriodBox(const std::string& text)
 {
     for (const int limit : {23, 59})
@@ -145,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     CheckParsers(line.c_str());
     CheckRoundTrips(data, size);
     CheckPeriodBox(line);
+    CheckDisplayText(line);
     return 0;
 }

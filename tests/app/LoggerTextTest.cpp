@@ -1,11 +1,12 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/app/LoggerTextTest.cpp
 // Purpose:     The logger's 8-bit text and numbers: character classes, trimming, atoi,
-//              and the byte-exact text in wx strings
+//              the display decoding, and the byte-exact text in wx strings
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cctype>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,63 @@ TEST(LoggerText, AtoiLikeReadsAsAtoiAndSaturatesAt32Bits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AtoiLike(c.text), c.value) << std::string(c.text);
+}
+
+// ----------------------------------------------------------------------------
+// display decoding
+// ----------------------------------------------------------------------------
+
+TEST(LoggerText, DisplayTextIsUtf8WhenValidElseCp1250)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view bytes;
+        bool validUtf8;
+        const char* shown; // UTF-8
+    };
+    const Case cases[] = {
+        {"empty", "", true, ""},
+        {"ascii", "LKT4-0042 v2.06", true, "LKT4-0042 v2.06"},
+        {"cp1250_lower", "\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF", false, "ąćęłńóśźż"},
+        {"cp1250_upper", "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF", false, "ĄĆĘŁŃÓŚŹŻ"},
+        {"cp1250_in_text", "POM\xB3\xF3\xB9.TXT", false, "POMłóą.TXT"},
+        {"cp1250_euro", "12\x80", false, "12€"},
+        {"utf8_polish", "\xC5\x82\xC3\xB3\xC4\x85", true, "łóą"},
+        {"utf8_four_bytes", "T=\xF0\x9F\x8C\xA1", true, "T=🌡"},
+        // Valid UTF-8 mixed with one CP1250 byte: the whole text is CP1250.
+        {"mixed", "\xC5\x82\xF3", false, "Ĺ‚ó"},
+        {"cut_short", "abc\xC5", false, "abcĹ"},
+        {"overlong", "\xC0\xAF", false, "ŔŻ"},
+        {"surrogate", "\xED\xA0\x80", false, "í\u00A0€"},
+        {"above_10ffff", "\xF4\x90\x80\x80", false, "ô\uFFFD€€"},
+        {"undefined_bytes", "\x81\x83\x88\x90\x98", false, "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.validUtf8);
+        EXPECT_EQ(DisplayTextUtf8(c.bytes), c.shown);
+        EXPECT_EQ(DisplayTextToWx(c.bytes), wxString::FromUTF8(c.shown));
+    }
+}
+
+TEST(LoggerText, EveryHighByteShowsAsItsOwnCharacter)
+{
+    // One character each, all different but for the five bytes CP1250 leaves undefined.
+    std::set<std::string> shown;
+    int replaced = 0;
+    for (int b = 0x80; b <= 0xFF; ++b)
+    {
+        const std::string text = DisplayTextUtf8(std::string(1, static_cast<char>(b)));
+        EXPECT_TRUE(IsValidUtf8(text)) << b;
+        EXPECT_EQ(wxString::FromUTF8(text.data(), text.size()).length(), 1u) << b;
+        if (text == "\uFFFD")
+            ++replaced;
+        else
+            EXPECT_TRUE(shown.insert(text).second) << b;
+    }
+    EXPECT_EQ(replaced, 5);
 }
 
 // ----------------------------------------------------------------------------
