@@ -22,7 +22,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
-#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 
 float tMin = NO_VALUE;
 float tMax = NO_VALUE;
