@@ -5,6 +5,8 @@
 
 #include "app/LoggerTextWx.h"
 
+#include "app/LoggerText.h"
+
 wxString Latin1ToWx(std::string_view bytes)
 {
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
@@ -17,4 +19,10 @@ std::string WxToLatin1(const wxString& text)
     for (const wxUniChar ch : text)
         bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
     return bytes;
+}
+
+wxString DisplayTextToWx(std::string_view bytes)
+{
+    const std::string utf8 = DisplayTextUtf8(bytes);
+    return wxString::FromUTF8(utf8.data(), utf8.size());
 }

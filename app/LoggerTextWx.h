@@ -14,3 +14,7 @@
 wxString Latin1ToWx(std::string_view bytes);
 /// The bytes of such a text; a character beyond U+00FF (only a user can type one) becomes '?'.
 std::string WxToLatin1(const wxString& text);
+
+/// A text of the logger for display only (DisplayTextUtf8): UTF-8 when it is, else CP1250.
+/// Never for what is stored or sent.
+wxString DisplayTextToWx(std::string_view bytes);

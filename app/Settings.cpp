@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
@@ -28,7 +29,7 @@ wxString FromFileBytes(const std::string& bytes)
 {
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+        text = Latin1ToWx(bytes);
     return text;
 }
 } // namespace

@@ -26,10 +26,6 @@ SettingsValues ParseSettingsText(const std::string& text);
 /// The file's exact bytes: three keyed lines and an empty one, each ended by LF.
 std::string BuildSettingsText(int32_t portNumber, int32_t baudIndex, const std::string& savePath);
 
-/// Decimal integer by the rules of atoi: leading white space, optional sign,
-/// digits up to the first non-digit, 0 when there are none.
-int32_t AtoiLike(const char* text);
-
 /// Loads the file from the working directory into the program-wide settings.
 void LoadSettings();
 /// Writes the program-wide settings back into startDir.

@@ -5,24 +5,9 @@
 
 #include "app/Settings.h"
 
-#include <cctype>
 #include <cstdio>
 
-int32_t AtoiLike(const char* text)
-{
-    while (*text && std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    // Wrap like a 32-bit register instead of overflowing.
-    uint32_t value = 0;
-    while (*text >= '0' && *text <= '9')
-        value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<int32_t>(value);
-}
+#include "app/LoggerText.h"
 
 namespace
 {
@@ -48,24 +33,19 @@ SettingsValues ParseSettingsText(const std::string& text)
     std::string value;
     if (KeyValue(text, ">com ", 5, value))
     {
-        values.portNumber = AtoiLike(value.c_str());
+        values.portNumber = AtoiLike(value);
         values.portFound = true;
     }
     if (KeyValue(text, ">baud ", 5, value))
     {
-        const int32_t index = AtoiLike(value.c_str());
+        const int32_t index = AtoiLike(value);
         if (index < 0 || index > 7)
             return values;
         values.baudIndex = index;
         values.baudFound = true;
     }
     if (KeyValue(text, ">path ", 6, value))
-    {
-        size_t end = value.size();
-        while (end > 0 && std::isspace(static_cast<unsigned char>(value[end - 1])))
-            --end;
-        values.savePath = value.substr(0, end);
-    }
+        values.savePath = std::string(TrimRight(value));
     return values;
 }
 

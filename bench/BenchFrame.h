@@ -13,9 +13,13 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ZmienneStatyczne.h"
+#include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
+#include "measure/MeasurementTableFile.h"
+#include "measure/RecordParser.h"
 
 /// Either the compact table or, for comparison, the grid's own string table.
 enum class TableKind
@@ -57,4 +61,48 @@ inline void CloseMeasurementFrame(wxFrame* frame)
     progressGauge = nullptr;
     frame->Destroy();
     wxYield();
+}
+
+// The program stores only into the compact table. For the comparison the string table gets
+// the same cells through the grid, one SetCellValue per field.
+
+/// StoreMeasurementRecords into the grid of either kind.
+inline int StoreRecords(TableKind kind, const char* text, int length)
+{
+    if (kind == TableKind::Compact)
+        return StoreMeasurementRecords(text, length);
+    const std::size_t consumed =
+        ForEachMeasurementRecord(text, static_cast<std::size_t>(length), [](const RecordScan& scan) {
+            const int row = measurementCount;
+            EnsureGridRow(measurementGrid, row);
+            for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+                if (!scan.fields[col].empty())
+                    measurementGrid->SetCellValue(row, col, Latin1ToWx(scan.fields[col]));
+            measurementTableWrapped = measurementTableWrapped || row + 1 >= MEASUREMENT_ROWS_MAX;
+            measurementCount = row + 1 >= MEASUREMENT_ROWS_MAX ? 0 : row + 1;
+        });
+    return static_cast<int>(consumed);
+}
+
+/// ReadMeasurementFile into the grid of either kind (for the string table without the
+/// gauge's hundred steps).
+inline void ReadFile(TableKind kind, const wxString& path)
+{
+    if (kind == TableKind::Compact)
+    {
+        ReadMeasurementFile(path);
+        return;
+    }
+    std::string text;
+    if (!ReadMeasurementFileBytes(path, text))
+        return;
+    wxGridUpdateLocker lock(measurementGrid);
+    const int firstRow = measurementCount;
+    const int rows = ReadMeasurementText(text, [firstRow](int row, int col, std::string_view field) {
+        EnsureGridRow(measurementGrid, firstRow + row);
+        measurementGrid->SetCellValue(firstRow + row, col, Latin1ToWx(field));
+    });
+    measurementCount = firstRow + rows;
+    if (rows > 0)
+        EnsureGridRow(measurementGrid, measurementCount);
 }

@@ -18,6 +18,7 @@
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 #include "measure/RecordParser.h"
 
 namespace
@@ -121,7 +122,7 @@ void BM_LoadFullFile(benchmark::State& state, TableKind kind)
         state.PauseTiming();
         ClearMeasurementTable(measurementCount);
         state.ResumeTiming();
-        ReadMeasurementFile(path);
+        ReadFile(kind, path);
     }
     if (measurementCount != MEASUREMENT_ROWS_MAX)
         state.SkipWithError("rows lost");

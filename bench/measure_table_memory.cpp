@@ -24,6 +24,8 @@
 
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
+#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 
 namespace
 {
@@ -120,11 +122,12 @@ int main(int argc, char** argv)
         return rc;
     }
 
-    wxFrame* frame = ShowMeasurementFrame(stringTable ? TableKind::String : TableKind::Compact);
+    const TableKind kind = stringTable ? TableKind::String : TableKind::Compact;
+    wxFrame* frame = ShowMeasurementFrame(kind);
     // One record and a clear first, so that code paths and caches touched by any store
     // are in the baseline too.
     const std::string first = RealisticRecord(0);
-    StoreMeasurementRecords(first.data(), static_cast<int>(first.size()));
+    StoreRecords(kind, first.data(), static_cast<int>(first.size()));
     ClearMeasurementTable(measurementCount);
     Paint(measurementGrid, 0);
     const Usage empty = Measure();
@@ -136,7 +139,7 @@ int main(int argc, char** argv)
         pending += RealisticRecord(n);
         if (pending.size() > 900 || n == MEASUREMENT_ROWS_MAX - 1)
         {
-            const int consumed = StoreMeasurementRecords(pending.data(), static_cast<int>(pending.size()));
+            const int consumed = StoreRecords(kind, pending.data(), static_cast<int>(pending.size()));
             pending.erase(0, static_cast<std::size_t>(consumed));
         }
     }

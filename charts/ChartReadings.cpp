@@ -12,6 +12,7 @@
 
 #include <wx/grid.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTable.h"
 
@@ -127,8 +128,5 @@ std::string CellBytes(wxGrid* grid, int row, int col)
 {
     if (const MeasurementTable* table = MeasurementTableOf(grid))
         return std::string(table->GetCellBytes(row, col));
-    std::string bytes;
-    for (const wxUniChar ch : grid->GetCellValue(row, col))
-        bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
-    return bytes;
+    return WxToLatin1(grid->GetCellValue(row, col));
 }

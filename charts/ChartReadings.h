@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/ChartScale.h"
-#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 
 class wxGrid;
 

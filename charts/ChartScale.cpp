@@ -15,17 +15,6 @@
 namespace
 {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// White space as isspace() has it in the C locale.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Length of the longest decimal number at the start of text (no sign): digits, an
 // optional point with digits, at least one digit in all, an optional exponent.
 std::size_t DecimalNumberLength(std::string_view text, std::size_t* fractionDigits, bool* hasExponent)
@@ -97,10 +86,7 @@ std::string SensorKey(int s)
 
 std::optional<float> ParseReadingGeneral(std::string_view rest)
 {
-    std::size_t start = 0;
-    while (start < rest.size() && IsBlank(rest[start]))
-        ++start;
-    rest.remove_prefix(start);
+    rest = TrimLeft(rest);
 
     bool negative = false;
     bool signed_ = false;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/LoggerText.h"
+
 /// Marker for "no reading" in tMin and tMax.
 constexpr float NO_VALUE = -300.0f;
 
@@ -73,17 +75,16 @@ std::optional<float> ParseReadingGeneral(std::string_view rest);
         ++p;
     const char* const digits = p;
     uint64_t mantissa = 0;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    while (p < end && isDigit(*p) && p - digits < 15)
+    while (p < end && IsDigit(*p) && p - digits < 15)
         mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
     int fraction = 0;
     if (p > digits && p < end && *p == '.')
     {
         ++p;
-        while (p < end && isDigit(*p) && fraction < 8)
+        while (p < end && IsDigit(*p) && fraction < 8)
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0'), ++fraction;
     }
-    const bool clean = p > digits && (p == end || (!isDigit(*p) && *p != 'e' && *p != 'E' && *p != '.'));
+    const bool clean = p > digits && (p == end || (!IsDigit(*p) && *p != 'e' && *p != 'E' && *p != '.'));
     if (!clean || mantissa == 0)
         return ParseReadingGeneral(rest);
     // Up to 6 decimals below 65536: times the double nearest 10^-fraction, which is off by

@@ -17,11 +17,12 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
-#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 
 float tMin = NO_VALUE;
 float tMax = NO_VALUE;
@@ -83,14 +84,6 @@ bool ChartPageShown()
         return false;
     const wxWindow* page = notebook->GetPage(static_cast<size_t>(selection));
     return page == chartPanel || page == chartPanel->GetParent();
-}
-
-std::string ToBytes(const wxString& text)
-{
-    std::string bytes;
-    for (const wxUniChar ch : text)
-        bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
-    return bytes;
 }
 
 // Points of one uncut stretch of a line. Rows that land on the same pixel column are
@@ -321,7 +314,7 @@ std::optional<float> Wykresy::ReadCellValue(const wxString& cellText, const wxSt
 {
     if (measurementGrid && IsCellMarked(measurementGrid, row, column))
         return std::nullopt;
-    return ParseReading(ToBytes(cellText), ToBytes(key));
+    return ParseReading(WxToLatin1(cellText), WxToLatin1(key));
 }
 
 // ----------------------------------------------------------------------------
@@ -371,10 +364,9 @@ wxString Wykresy::ChartToolTipText(int x, int y)
     const int row = order.GridRow(ChartRowAtX(x, stepN, order.Count()));
     const int columns = measurementGrid->GetNumberCols();
 
-    auto latin1 = [](const std::string& bytes) { return wxString(bytes.data(), wxConvISO8859_1, bytes.size()); };
-    wxString text = latin1(CellBytes(measurementGrid, row, 0));
+    wxString text = Latin1ToWx(CellBytes(measurementGrid, row, 0));
     if (columns > 1)
-        text << wxT("  ") << latin1(CellBytes(measurementGrid, row, 1));
+        text << wxT("  ") << Latin1ToWx(CellBytes(measurementGrid, row, 1));
     for (int s = 0; s < SENSOR_COUNT; ++s)
     {
         if (!(sensorMask & (1u << s)))
@@ -385,7 +377,7 @@ wxString Wykresy::ChartToolTipText(int x, int y)
             const std::string cell = CellBytes(measurementGrid, row, col);
             if (cell.find('=') == std::string::npos || cell.find(key) == std::string::npos)
                 continue;
-            text << wxT("\n") << latin1(cell);
+            text << wxT("\n") << Latin1ToWx(cell);
             if (IsCellMarked(measurementGrid, row, col))
                 text << wxString::FromUTF8(" (zaznaczony)");
             break;

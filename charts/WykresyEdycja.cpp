@@ -9,6 +9,7 @@
 
 #include <wx/grid.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartReadings.h"
 
@@ -45,16 +46,10 @@ void WykresyEdycja::ToggleCellMark(wxGrid* grid, int row, int column)
 void WykresyEdycja::MarkMatchingCells(wxGrid* grid, const wxString& text)
 {
     wxCHECK_RET(grid, "no grid");
-    // Cells hold 8-bit text; a character beyond it can match no cell.
-    std::string wanted;
-    bool matchable = true;
-    for (const wxUniChar ch : text)
-    {
-        if (ch.GetValue() > 0xFF)
-            matchable = false;
-        wanted.push_back(static_cast<char>(ch.GetValue()));
-    }
-    if (matchable)
+    // Cells hold 8-bit text; a character beyond it (which WxToLatin1 turns into '?', so the
+    // text does not come back the same) can match no cell.
+    const std::string wanted = WxToLatin1(text);
+    if (Latin1ToWx(wanted) == text)
     {
         const int rows = grid->GetNumberRows();
         const int columns = grid->GetNumberCols();

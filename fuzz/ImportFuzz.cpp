@@ -7,17 +7,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "app/LoggerText.h"
+#include "app/LoggerTextWx.h"
 #include "fuzz/FuzzCheck.h"
 #include "import/ImportLogic.h"
-#include "app/LoggerTextWx.h"
 
 namespace
 {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool SameStamp(const StampFields& a, const StampFields& b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
@@ -38,7 +34,7 @@ void CheckEntry(const std::string& line)
         FUZZ_CHECK(shown.length() == part->size());
         FUZZ_CHECK(WxToLatin1(shown) == *part);
     }
-    FUZZ_CHECK(parts.name.empty() || !IsBlank(parts.name.back()));
+    FUZZ_CHECK(parts.name.empty() || !IsSpace(parts.name.back()));
     for (const std::string* part : {&parts.start, &parts.end, &parts.count})
         FUZZ_CHECK(part->find(';') == std::string::npos);
 
@@ -72,7 +68,7 @@ void CheckEntry(const std::string& line)
     const std::string rebuilt = name + " ST:" + clean(parts.start) + ";SP:" + clean(parts.end)
                                 + ";IE:" + clean(parts.count) + ";RR:" + clean(parts.size);
     const FileEntryParts again = SplitFileEntry(rebuilt);
-    while (!name.empty() && IsBlank(name.back()))
+    while (!name.empty() && IsSpace(name.back()))
         name.pop_back();
     FUZZ_CHECK(again.name == name);
     FUZZ_CHECK(again.start == clean(parts.start) && again.end == clean(parts.end));

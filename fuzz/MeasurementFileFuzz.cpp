@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "measure/MeasurementFile.h"
 
@@ -24,8 +25,8 @@ int Read(std::string_view text, Cells& cells)
             FUZZ_CHECK(column >= 0 && column < MEASUREMENT_COLUMNS);
             FUZZ_CHECK(!field.empty());
             FUZZ_CHECK(field.find(';') == std::string_view::npos);
-            FUZZ_CHECK(FIELD_BLANKS.find(field.front()) == std::string_view::npos);
-            FUZZ_CHECK(FIELD_BLANKS.find(field.back()) == std::string_view::npos);
+            FUZZ_CHECK(!IsSpace(field.front()));
+            FUZZ_CHECK(!IsSpace(field.back()));
             FUZZ_CHECK(MeasurementFieldColumn(field) == column);
             lastRow = row;
             cells[row][column] = std::string(field);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "measure/RecordParser.h"
 
@@ -33,7 +34,7 @@ void CheckScan(const char* text, std::size_t size, const RecordScan& scan)
         FUZZ_CHECK(field.size() <= static_cast<std::size_t>(FIELD_TEXT_MAX));
         const std::string_view key = RECORD_KEYS[col];
         FUZZ_CHECK(field.substr(0, key.size() - 1) == key.substr(0, key.size() - 1));
-        FUZZ_CHECK(FIELD_BLANKS.find(field.back()) == std::string_view::npos);
+        FUZZ_CHECK(!IsSpace(field.back()));
     }
     FUZZ_CHECK(!scan.fields[LAST_MEASUREMENT_COLUMN].empty());
 }

@@ -1,5 +1,5 @@
-// Every reply parser of the command mode on any line from the serial line, and the period
-// box check on any text. A refused line stores nothing; a taken one leaves the device values
+// Every reply parser of the command mode on any line from the serial line, the period
+// box check on any text, and the display decoding of the logger's texts. A refused line stores nothing; a taken one leaves the device values
 // within their ranges. The command texts the program builds, turned into the logger's reply
 // form, read back as the values they were built from.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "service/ServiceReplies.h"
 
@@ -23,11 +24,6 @@ auto Snapshot()
                            versionValue);
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /// "dd:dd:dd" where each part is an optional '-' and at least two digits.
 bool IsClockText(const std::string& text)
 {
@@ -39,7 +35,7 @@ bool IsClockText(const std::string& text)
         if (i < text.size() && text[i] == '-')
             ++i;
         const size_t digits = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        while (i < text.size() && IsDigit(text[i]))
             ++i;
         if (i - digits < 1 || i - digits > 3)
             return false;
@@ -71,7 +67,7 @@ void CheckParsers(const char* line)
     FUZZ_CHECK(cycleStartYear == 0 || (cycleStartYear >= 1980 && cycleStartYear <= 2107));
     FUZZ_CHECK(cycleStartMonth <= 12 && cycleStartDay <= 31);
     FUZZ_CHECK(cycleFileName.empty() || cycleFileName == " "
-               || (!IsBlank(cycleFileName.front()) && !IsBlank(cycleFileName.back())));
+               || (!IsSpace(cycleFileName.front()) && !IsSpace(cycleFileName.back())));
     FUZZ_CHECK(deviceTimeText == " " || IsClockText(deviceTimeText));
     // "YYYY-MM-DD" with the year 1852..2107 and month and day -128..127 at most.
     FUZZ_CHECK(deviceDateText == " " || (deviceDateText.size() >= 10 && deviceDateText.size() <= 14));
@@ -122,6 +118,17 @@ void CheckRoundTrips(const uint8_t* data, size_t size)
     FUZZ_CHECK(deviceWeekdayText == WeekdayName(local.tm_wday == 0 ? 7 : local.tm_wday));
 }
 
+/// What the control page shows of a logger text: valid UTF-8 always, the text itself when
+/// it was UTF-8 already, every other byte one character.
+void CheckDisplayText(const std::string& bytes)
+{
+    const std::string shown = DisplayTextUtf8(bytes);
+    FUZZ_CHECK(IsValidUtf8(shown));
+    FUZZ_CHECK(shown.size() >= bytes.size() && shown.size() <= 3 * bytes.size());
+    if (IsValidUtf8(bytes))
+        FUZZ_CHECK(shown == bytes);
+}
+
 void CheckPeriodBox(const std::string& text)
 {
     for (const int limit : {23, 59})
@@ -149,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     CheckParsers(line.c_str());
     CheckRoundTrips(data, size);
     CheckPeriodBox(line);
+    CheckDisplayText(line);
     return 0;
 }

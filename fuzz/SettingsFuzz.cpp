@@ -1,8 +1,8 @@
 // The settings file reader on any file contents, and the file written from what it read.
-#include <cctype>
 #include <cstdint>
 #include <string>
 
+#include "app/LoggerText.h"
 #include "app/Settings.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const SettingsValues read = ParseSettingsText(std::string(reinterpret_cast<const char*>(data), size));
     FUZZ_CHECK(read.baudIndex >= 0 && read.baudIndex <= 7);
     FUZZ_CHECK(read.savePath.find('\n') == std::string::npos);
-    FUZZ_CHECK(read.savePath.empty() || !std::isspace(static_cast<unsigned char>(read.savePath.back())));
+    FUZZ_CHECK(read.savePath.empty() || !IsSpace(read.savePath.back()));
 
     // What the program writes at shutdown reads back as the same three values.
     const SettingsValues again = ParseSettingsText(BuildSettingsText(read.portNumber, read.baudIndex, read.savePath));

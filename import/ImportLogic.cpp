@@ -8,18 +8,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/LoggerText.h"
+
 namespace
 {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
 {
@@ -63,17 +55,16 @@ StampFields StampFromValues(const int32_t values[6])
 /// Whole decimal number: leading white space, a sign, at least one digit, nothing else.
 std::optional<int32_t> WholeNumber(std::string_view text)
 {
+    const std::string_view number = TrimLeft(text);
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
         ++i;
     const size_t digits = i;
-    while (i < text.size() && IsDigit(text[i]))
+    while (i < number.size() && IsDigit(number[i]))
         ++i;
-    if (i == digits || i != text.size())
+    if (i == digits || i != number.size())
         return std::nullopt;
-    return AtoiLike(text);
+    return AtoiLike(number);
 }
 
 /// The text after the first `key`, up to the next ';' (or to the end when toEnd).
@@ -103,12 +94,7 @@ FileEntryParts SplitFileEntry(std::string_view line)
     FileEntryParts parts;
     const size_t st = line.find("ST:");
     if (st != std::string_view::npos)
-    {
-        std::string_view name = line.substr(0, st);
-        while (!name.empty() && IsSpace(name.back()))
-            name.remove_suffix(1);
-        parts.name = std::string(name);
-    }
+        parts.name = std::string(TrimRight(line.substr(0, st)));
     parts.start = After(line, "ST:", false);
     parts.end = After(line, "SP:", false);
     parts.count = After(line, "IE:", false);
@@ -122,23 +108,6 @@ std::string DisplayStamp(std::string_view stamp)
         return from < stamp.size() ? std::string(stamp.substr(from, length)) : std::string();
     };
     return part(0, 2) + "-" + part(2, 2) + "-" + part(4, 2) + " " + part(7, 2) + ":" + part(9, 2) + ":" + part(11, 2);
-}
-
-int32_t AtoiLike(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t(std::numeric_limits<int32_t>::max()) + 1);
-    if (negative)
-        value = -value;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 StampFields StampFromDisplayLoose(std::string_view text)

@@ -44,16 +44,12 @@ FileEntryParts SplitFileEntry(std::string_view line);
 std::string DisplayStamp(std::string_view stamp);
 
 /// A displayed stamp's six two-character pieces (positions 1, 4, 7, 10, 13, 16), each
-/// converted as atoi does. Used for the list's own stamps.
+/// converted as AtoiLike does. Used for the list's own stamps.
 StampFields StampFromDisplayLoose(std::string_view text);
 
 /// The same pieces, but each must be a whole decimal number (optional leading white
 /// space, optional sign, at least one digit, nothing after): nothing otherwise.
 std::optional<StampFields> StampFromDisplayStrict(std::string_view text);
-
-/// atoi's reading of a text (white space, sign, digits up to the first non-digit),
-/// saturated to the int32 range.
-int32_t AtoiLike(std::string_view text);
 
 /// What the page knows about the selected file.
 struct SelectedFile

@@ -11,6 +11,7 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
+#include "app/LoggerText.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ImportLogic.h"

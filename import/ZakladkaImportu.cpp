@@ -9,6 +9,8 @@
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
+#include "app/LoggerText.h"
+#include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/TrybPolecen.h"
@@ -86,23 +88,9 @@ void ResetImportPageState()
     gs_buttonsFollowLink = false;
 }
 
-std::string BytesOf(const wxString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (const wxUniChar ch : text)
-        bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
-    return bytes;
-}
-
 std::string BoxBytes(const wxTextCtrl* box)
 {
-    return box ? BytesOf(box->GetValue()) : std::string();
-}
-
-wxString TextOfBytes(std::string_view bytes)
-{
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return box ? WxToLatin1(box->GetValue()) : std::string();
 }
 
 // ----------------------------------------------------------------------------
@@ -149,11 +137,11 @@ void ZakladkaImportu::ParseFileEntry(const char* line)
     const FileEntryParts parts = SplitFileEntry(line);
     if (fileGrid->GetNumberRows() <= fileCount)
         fileGrid->AppendRows(fileCount - fileGrid->GetNumberRows() + 1);
-    fileGrid->SetCellValue(fileCount, 0, TextOfBytes(parts.name));
-    fileGrid->SetCellValue(fileCount, 1, TextOfBytes(DisplayStamp(parts.start)));
-    fileGrid->SetCellValue(fileCount, 2, TextOfBytes(DisplayStamp(parts.end)));
-    fileGrid->SetCellValue(fileCount, 3, TextOfBytes(parts.count));
-    fileGrid->SetCellValue(fileCount, 4, TextOfBytes(parts.size));
+    fileGrid->SetCellValue(fileCount, 0, Latin1ToWx(parts.name));
+    fileGrid->SetCellValue(fileCount, 1, Latin1ToWx(DisplayStamp(parts.start)));
+    fileGrid->SetCellValue(fileCount, 2, Latin1ToWx(DisplayStamp(parts.end)));
+    fileGrid->SetCellValue(fileCount, 3, Latin1ToWx(parts.count));
+    fileGrid->SetCellValue(fileCount, 4, Latin1ToWx(parts.size));
     ++fileCount;
     if (fileCount >= fileGrid->GetNumberRows())
         fileGrid->AppendRows(1);
@@ -169,14 +157,14 @@ void ZakladkaImportu::SelectImportFile(int row)
 
     selectedStartText = fileGrid->GetCellValue(row, 1);
     importStartText->ChangeValue(selectedStartText);
-    rangeStartStamp = StampFromDisplayLoose(BytesOf(selectedStartText));
+    rangeStartStamp = StampFromDisplayLoose(WxToLatin1(selectedStartText));
 
     selectedEndText = fileGrid->GetCellValue(row, 2);
     importEndText->ChangeValue(selectedEndText);
-    rangeEndStamp = StampFromDisplayLoose(BytesOf(selectedEndText));
+    rangeEndStamp = StampFromDisplayLoose(WxToLatin1(selectedEndText));
 
     const wxString count = fileGrid->GetCellValue(row, 3);
-    selectedCount = AtoiLike(BytesOf(count));
+    selectedCount = AtoiLike(WxToLatin1(count));
     fromNumberText->ChangeValue("0");
     toNumberText->ChangeValue(count);
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <wx/string.h>
 
@@ -38,12 +37,8 @@ extern int32_t measurementInterval;
 /// Puts the page's state back to its first values (no file listed or selected).
 void ResetImportPageState();
 
-/// A text as the 8-bit bytes the logger uses (characters beyond U+00FF become '?').
-std::string BytesOf(const wxString& text);
-/// The same for a box's text (empty without a box).
+/// A box's text as the 8-bit bytes the logger uses (WxToLatin1); empty without a box.
 std::string BoxBytes(const wxTextCtrl* box);
-/// 8-bit text from the logger as shown in the controls (every byte one character).
-wxString TextOfBytes(std::string_view bytes);
 
 class ZakladkaImportu
 {

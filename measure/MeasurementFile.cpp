@@ -5,7 +5,7 @@
 
 #include "measure/MeasurementFile.h"
 
-#include <cstdlib>
+#include "app/LoggerText.h"
 
 // ----------------------------------------------------------------------------
 // writing the text
@@ -68,13 +68,8 @@ int ReadMeasurementText(std::string_view text, const MeasurementFieldSink& onFie
         if (stop == std::string_view::npos)
             break;
         const bool lineEnd = text[stop] != ';';
-        std::string_view field = text.substr(pos, stop - pos);
+        const std::string_view field = Trim(text.substr(pos, stop - pos));
         pos = stop + 1;
-
-        const std::size_t first = field.find_first_not_of(FIELD_BLANKS);
-        field = first == std::string_view::npos
-                    ? std::string_view()
-                    : field.substr(first, field.find_last_not_of(FIELD_BLANKS) - first + 1);
 
         if (onProgress)
             onProgress(pos, total);

@@ -22,6 +22,7 @@
 #include "app/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 
 namespace
 {

@@ -1,12 +1,11 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        measure/MeasurementStream.h
-// Purpose:     Operations on the program-wide measurement table
+// Purpose:     The logger's records stored into the program-wide measurement table
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
-#include <string>
-
-#include <wx/string.h>
+// Records go straight into the bytes of measurementGrid's MeasurementTable: the grid must
+// have that table.
 
 /// Rows of the measurement grid at start and after a clear.
 constexpr int MEASUREMENT_GRID_ROWS = 20;
@@ -33,29 +32,3 @@ void ReserveMeasurementRows(int rows);
 /// Empties every cell text; when rowsInUse > 20 deletes rowsInUse-20 rows from the top
 /// (the cell colours move with their rows); measurementCount becomes 0.
 void ClearMeasurementTable(int rowsInUse);
-
-/// Reads the whole file into text. A file that cannot be opened or read shows
-/// "Błąd otwarcia pliku" and gives false.
-bool ReadMeasurementFileBytes(const wxString& path, std::string& text);
-
-/// Stores the rows of a measurement file's text into the table from row
-/// measurementCount on, each field as it stands, moving progressGauge meanwhile.
-void StoreMeasurementFileText(const std::string& text);
-
-/// ReadMeasurementFileBytes, then StoreMeasurementFileText when it succeeded.
-void ReadMeasurementFile(const wxString& path);
-
-/// The rows of measurementGrid that hold records, oldest first: [firstBegin, firstEnd)
-/// then [secondBegin, secondEnd). Before a wrap that is rows 0..measurementCount-1;
-/// after one, rows measurementCount..(last row holding a record), then 0..measurementCount-1.
-struct StoredRowSpans
-{
-    int firstBegin = 0, firstEnd = 0;
-    int secondBegin = 0, secondEnd = 0;
-    int Count() const { return (firstEnd - firstBegin) + (secondEnd - secondBegin); }
-};
-StoredRowSpans StoredRowsInOrder();
-
-/// The measurement text file's bytes for the rows that hold records, oldest first
-/// (StoredRowsInOrder).
-std::string MeasurementFileText();

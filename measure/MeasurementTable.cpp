@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <wx/strconv.h>
+#include "app/LoggerTextWx.h"
 
 namespace
 {
@@ -75,19 +75,12 @@ bool MeasurementTable::IsEmptyCell(int row, int col)
 
 wxString MeasurementTable::GetValue(int row, int col)
 {
-    const std::string_view bytes = GetCellBytes(row, col);
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return Latin1ToWx(GetCellBytes(row, col));
 }
 
 void MeasurementTable::SetValue(int row, int col, const wxString& value)
 {
-    std::string bytes;
-    bytes.reserve(value.length());
-    for (const wxUniChar ch : value)
-    {
-        const wxUniChar::value_type code = ch.GetValue();
-        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
-    }
+    const std::string bytes = WxToLatin1(value);
     SetCellBytes(row, col, bytes.data(), bytes.size());
 }
 
@@ -292,4 +285,11 @@ void MeasurementTable::SetColLabelValue(int col, const wxString& label)
 MeasurementTable* MeasurementTableOf(wxGrid* grid)
 {
     return grid ? dynamic_cast<MeasurementTable*>(grid->GetTable()) : nullptr;
+}
+
+void EnsureGridRow(wxGrid* grid, int row)
+{
+    const int rows = grid->GetNumberRows();
+    if (rows <= row)
+        grid->AppendRows(row - rows + 1);
 }

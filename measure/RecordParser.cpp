@@ -5,16 +5,7 @@
 
 #include "measure/RecordParser.h"
 
-namespace
-{
-
-std::string_view TrimRight(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of(FIELD_BLANKS);
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-} // namespace
+#include "app/LoggerText.h"
 
 std::string_view FitCellText(std::string_view field)
 {

@@ -25,11 +25,8 @@ constexpr int32_t MEASUREMENT_ROWS_MAX = 65535;
 inline constexpr std::array<std::string_view, MEASUREMENT_COLUMNS> RECORD_KEYS = {
     "N:", "Time:", "T1=", "T2=", "T3=", "T4=", "T5=", "T6=", "T7=", "T8="};
 
-/// White space that is trimmed from cell and file field texts.
-inline constexpr std::string_view FIELD_BLANKS = " \t\r\n\v\f";
-
 /// A right-trimmed field as a cell holds it: cut to FIELD_TEXT_MAX bytes, and trimmed
-/// again so that a cut never leaves white space at the end of a cell.
+/// again (TrimRight) so that a cut never leaves white space at the end of a cell.
 std::string_view FitCellText(std::string_view field);
 
 /// Result of looking for the first record in a run of received bytes.

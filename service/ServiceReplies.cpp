@@ -5,10 +5,12 @@
 
 #include "service/ServiceReplies.h"
 
-#include <cctype>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "app/LoggerText.h"
 
 uint16_t statusFlags = 0;
 uint8_t periodHours = 0, periodMinutes = 0, periodSeconds = 0;
@@ -38,30 +40,6 @@ void ResetDeviceValues()
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-/// atoi without its undefined overflow: white space, a sign, digits; 0 without digits.
-long AtoiLike(const char* p)
-{
-    while (IsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long value = 0;
-    for (; IsDigit(*p); ++p)
-        value = value > (INT_MAX - 9) / 10 ? INT_MAX : value * 10 + (*p - '0');
-    return negative ? -value : value;
-}
-
 /// The text after the tag, or nullptr when the line does not hold it.
 const char* AfterTag(const char* line, const char* tag)
 {
@@ -69,34 +47,31 @@ const char* AfterTag(const char* line, const char* tag)
     return at ? at + std::strlen(tag) : nullptr;
 }
 
-/// Numbers separated by any non-digits; 0 once the text has ended.
+/// Numbers separated by any non-digits; 0 once the text has ended. A number is never
+/// negative (a sign is a separator) and stops growing at INT32_MAX.
 class NumberReader
 {
 public:
-    explicit NumberReader(const char* text) : m_p(text) {}
+    explicit NumberReader(std::string_view text) : m_rest(text) {}
     long Next()
     {
-        while (*m_p && !IsDigit(*m_p))
-            ++m_p;
-        const long value = AtoiLike(m_p);
-        while (IsDigit(*m_p))
-            ++m_p;
+        SkipWhile(false);
+        const long value = AtoiLike(m_rest);
+        SkipWhile(true);
         return value;
     }
 
 private:
-    const char* m_p;
-};
+    void SkipWhile(bool digits)
+    {
+        std::size_t i = 0;
+        while (i < m_rest.size() && IsDigit(m_rest[i]) == digits)
+            ++i;
+        m_rest.remove_prefix(i);
+    }
 
-std::string Trimmed(const std::string& text)
-{
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
+    std::string_view m_rest;
+};
 
 std::string Format(const char* format, long a, long b, long c)
 {
@@ -133,16 +108,16 @@ bool ParseStatusReply(const char* line)
     const char* rest = AfterTag(line, "AT$S500<");
     if (!rest)
         return false;
-    std::string items = Trimmed(rest);
+    std::string_view items = Trim(rest);
     for (;;)
     {
         const size_t equals = items.find('=');
-        if (equals == std::string::npos)
+        if (equals == std::string_view::npos)
             break;
-        const long k = AtoiLike(items.substr(0, equals).c_str());
+        const long k = AtoiLike(items.substr(0, equals));
         if (k == 0 || k > 7)
             break;
-        const long v = AtoiLike(items.c_str() + equals + 1);
+        const long v = AtoiLike(items.substr(equals + 1));
         if (v != 0 && v != 1)
             break;
         if (k > 0)
@@ -151,11 +126,7 @@ bool ParseStatusReply(const char* line)
             statusFlags = v == 1 ? static_cast<uint16_t>(statusFlags | bit) : static_cast<uint16_t>(statusFlags & ~bit);
         }
         // Past the "=" and the value digit.
-        items.erase(0, std::min(items.size(), equals + 2));
-        size_t first = 0;
-        while (first < items.size() && IsSpace(items[first]))
-            ++first;
-        items.erase(0, first);
+        items = TrimLeft(items.substr(std::min(items.size(), equals + 2)));
     }
     return true;
 }
@@ -192,7 +163,7 @@ bool ParseMeasurementNumberReply(const char* line)
     const char* rest = AfterTag(line, "AT$S504<");
     if (!rest)
         return false;
-    measurementNumber = static_cast<uint16_t>(static_cast<unsigned long>(AtoiLike(rest)) & 0xFFFF);
+    measurementNumber = static_cast<uint16_t>(static_cast<uint32_t>(AtoiLike(rest)) & 0xFFFF);
     return true;
 }
 
@@ -201,7 +172,7 @@ bool ParseCycleFileReply(const char* line)
     const char* rest = AfterTag(line, "AT$S505<");
     if (!rest)
         return false;
-    cycleFileName = Trimmed(rest);
+    cycleFileName = std::string(Trim(rest));
     return true;
 }
 
@@ -304,7 +275,7 @@ std::tm LocalTimeNow()
 
 bool ParsePeriodBox(const std::string& text, int limit, int& value)
 {
-    const std::string number = Trimmed(text);
+    const std::string_view number = Trim(text);
     size_t i = 0;
     bool negative = false;
     if (i < number.size() && (number[i] == '+' || number[i] == '-'))

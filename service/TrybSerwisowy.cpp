@@ -13,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/LinkSearch.h"
@@ -20,15 +21,6 @@
 
 namespace
 {
-/// The 8-bit texts of the logger for display: UTF-8 when they are, else Latin-1.
-wxString DeviceText(const std::string& text)
-{
-    const wxString utf8 = wxString::FromUTF8(text.data(), text.size());
-    if (!utf8.empty() || text.empty())
-        return utf8;
-    return wxString(text.data(), wxConvISO8859_1, text.size());
-}
-
 void Write(wxTextCtrl* box, const wxString& text)
 {
     box->SetInsertionPointEnd();
@@ -391,8 +383,8 @@ bool TrybSerwisowy::FinishPeriodWrite()
 
 bool TrybSerwisowy::ShowConnectResult()
 {
-    Write(deviceNumberText, DeviceText(deviceNumberValue));
-    Write(versionText, DeviceText(versionValue));
+    Write(deviceNumberText, DisplayTextToWx(deviceNumberValue));
+    Write(versionText, DisplayTextToWx(versionValue));
     startCheck->Enable(true);
     if (StatusBit(STATUS_CYCLE_RUNS))
     {
@@ -415,8 +407,8 @@ bool TrybSerwisowy::ShowRefreshResult()
         Write(minutesText, wxString::Format("%02i", periodMinutes));
         Write(secondsText, wxString::Format("%02i", periodSeconds));
     }
-    Write(rtcTimeText, DeviceText(deviceTimeText));
-    Write(rtcDateText, DeviceText(deviceDateText));
+    Write(rtcTimeText, DisplayTextToWx(deviceTimeText));
+    Write(rtcDateText, DisplayTextToWx(deviceDateText));
     Write(rtcWeekdayText, wxString::FromUTF8(deviceWeekdayText.c_str()));
     if (!StatusBit(STATUS_CYCLE_RUNS))
     {
@@ -432,7 +424,7 @@ bool TrybSerwisowy::ShowRefreshResult()
             Write(cycleStartTimeText,
                   wxString::Format("%02d:%02d:%02d", cycleStartHour, cycleStartMinute, cycleStartSecond));
         if (cycleFileText->IsEmpty())
-            Write(cycleFileText, DeviceText(cycleFileName));
+            Write(cycleFileText, DisplayTextToWx(cycleFileName));
         Write(measurementNumberText, wxString::Format("%i", measurementNumber));
         startStopEnabledCheck->SetValue(StatusBit(STATUS_BUTTON_ACTIVE));
         if (!StatusBit(STATUS_SD_WRITE_ERROR | STATUS_THERMOMETER_ERROR | STATUS_CYCLES_SKIPPED))

@@ -3,6 +3,8 @@
 // Purpose:     The settings text: reader cases and the exact bytes written
 /////////////////////////////////////////////////////////////////////////////
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "app/Settings.h"
@@ -52,6 +54,12 @@ const ReadCase READ_CASES[] = {
     // A rate index out of range stops the reading: the path is not looked at.
     {"baud_8_stops", ">com 7\n>baud 8\n>path /x\n\n", 7, 0, "", true, false},
     {"baud_negative_stops", ">baud -1\n>path /x\n", 1, 0, "", false, false},
+    // Numbers beyond 32 bits read as the limit on their side: a rate index that once
+    // wrapped into 0..7 (4294967299 gave 3) now stops the reading like any other.
+    {"port_one_past_limit", ">com 2147483648\n", INT32_MAX, 0, "", true, false},
+    {"port_huge", ">com 99999999999\n", INT32_MAX, 0, "", true, false},
+    {"port_huge_negative", ">com -99999999999\n", INT32_MIN, 0, "", true, false},
+    {"baud_huge_stops", ">com 2\n>baud 4294967299\n>path /x\n", 2, 0, "", true, false},
     {"path_trailing_blanks", ">path /a b  \t \n", 1, 0, "/a b", false, false},
     {"path_leading_blank_kept", ">path  /a\n", 1, 0, " /a", false, false},
     {"path_empty", ">path \n", 1, 0, "", false, false},
@@ -75,14 +83,5 @@ TEST(SettingsWrite, ReadsBackWhatItWrote)
     EXPECT_EQ(v.portNumber, 17);
     EXPECT_EQ(v.baudIndex, 7);
     EXPECT_EQ(v.savePath, "/tmp/a b");
-}
-
-TEST(AtoiLike, FollowsAtoi)
-{
-    EXPECT_EQ(AtoiLike("  \t42abc"), 42);
-    EXPECT_EQ(AtoiLike("-7"), -7);
-    EXPECT_EQ(AtoiLike("+5"), 5);
-    EXPECT_EQ(AtoiLike(""), 0);
-    EXPECT_EQ(AtoiLike("x1"), 0);
 }
 } // namespace

@@ -3,8 +3,6 @@
 // Purpose:     Entry lines, stamps, import ranges and their measurement numbers
 /////////////////////////////////////////////////////////////////////////////
 
-#include <limits>
-
 #include <gtest/gtest.h>
 
 #include "import/ImportLogic.h"
@@ -137,19 +135,6 @@ TEST(Stamp, TimeIsPlainCalendarSecondsAndRejectsImpossibleValues)
         EXPECT_FALSE(StampTime(s)) << s.year << "-" << int(s.month) << "-" << int(s.day) << " " << int(s.hour) << ":"
                                    << int(s.minute) << ":" << int(s.second);
     EXPECT_TRUE(StampTime({2024, 2, 29, 23, 59, 59}));
-}
-
-TEST(Stamp, AtoiReading)
-{
-    EXPECT_EQ(AtoiLike("42"), 42);
-    EXPECT_EQ(AtoiLike("  \t7x"), 7);
-    EXPECT_EQ(AtoiLike("-07"), -7);
-    EXPECT_EQ(AtoiLike("+3"), 3);
-    EXPECT_EQ(AtoiLike("abc"), 0);
-    EXPECT_EQ(AtoiLike(""), 0);
-    EXPECT_EQ(AtoiLike("- 3"), 0);
-    EXPECT_EQ(AtoiLike("99999999999999"), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(AtoiLike("-99999999999999"), std::numeric_limits<int32_t>::min());
 }
 
 // ----------------------------------------------------------------------------

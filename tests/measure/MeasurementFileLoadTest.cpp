@@ -16,6 +16,7 @@
 #include "app/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementTableFile.h"
 #include "tests/measure/MeasurementGridFixture.h"
 #include "tests/measure/RecordText.h"
 

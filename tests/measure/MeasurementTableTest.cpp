@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/LoggerTextWx.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementTable.h"
+#include "measure/RecordParser.h"
 #include "tests/measure/MeasurementGridFixture.h"
 #include "tests/measure/RecordText.h"
 
@@ -37,12 +40,26 @@ std::vector<wxString> Texts(wxGrid* grid)
     return texts;
 }
 
+/// Stores records into measurementGrid: through the stream for the compact table, and for
+/// the string table it is compared with (which the stream does not serve) cell by cell
+/// through the grid.
 void StoreRecords(int count)
 {
     std::string stream;
     for (int n = 0; n < count; ++n)
         stream += RecordText(n);
-    StoreMeasurementRecords(stream.data(), static_cast<int>(stream.size()));
+    if (MeasurementTableOf(measurementGrid))
+    {
+        StoreMeasurementRecords(stream.data(), static_cast<int>(stream.size()));
+        return;
+    }
+    ForEachMeasurementRecord(stream.data(), stream.size(), [](const RecordScan& scan) {
+        const int row = measurementCount++;
+        EnsureGridRow(measurementGrid, row);
+        for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
+            if (!scan.fields[col].empty())
+                measurementGrid->SetCellValue(row, col, Latin1ToWx(scan.fields[col]));
+    });
 }
 
 /// A grid with the toolkit's own string table, to compare with.

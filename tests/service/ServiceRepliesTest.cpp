@@ -126,6 +126,13 @@ TEST_F(ServiceReplies, MeasurementNumberFileIdentityAndVersion)
     EXPECT_EQ(measurementNumber, 70000 - 65536);
     EXPECT_TRUE(ParseMeasurementNumberReply("AT$S504< x12")); // only white space is skipped
     EXPECT_EQ(measurementNumber, 0);
+    // Beyond 32 bits the number is the limit on its side, then kept in 16 bits.
+    EXPECT_TRUE(ParseMeasurementNumberReply("AT$S504<99999999999"));
+    EXPECT_EQ(measurementNumber, 0xFFFF);
+    EXPECT_TRUE(ParseMeasurementNumberReply("AT$S504<-99999999999"));
+    EXPECT_EQ(measurementNumber, 0);
+    EXPECT_TRUE(ParseMeasurementNumberReply("AT$S504<2147483640"));
+    EXPECT_EQ(measurementNumber, 0xFFF8);
     EXPECT_FALSE(ParseMeasurementNumberReply("AT$S505< 12"));
 
     EXPECT_TRUE(ParseCycleFileReply("AT$S505<  POM00004.TXT \t"));
@@ -156,6 +163,7 @@ TEST_F(ServiceReplies, ClockTimeIsReducedToSigned8BitsWithoutRangeCheck)
         {"AT$S230< 99:99:99", true, "99:99:99"},
         {"AT$S230< 200:01:02", true, "-56:01:02"},
         {"AT$S230< 256:257", true, "00:01:00"},
+        {"AT$S230< 99999999999:2147483647:2147483640", true, "-1:-1:-8"}, // INT32_MAX's low byte
         {"AT$S231< 14:05:09", false, " "},
     };
     for (const Case& c : cases)

@@ -175,6 +175,25 @@ TEST_F(ServiceConnect, UnsolicitedLinesAreWaitedThrough)
     }
 }
 
+TEST_F(ServiceConnect, IdentityShowsUtf8AsItIsAndOtherBytesAsCp1250)
+{
+    struct Case
+    {
+        const char* sent;
+        const char* shown; // UTF-8
+    };
+    // A Polish device's own code page, and UTF-8: both show the same letters.
+    for (const Case& c : {Case{"LKT4-\xA3\xF3\xB9", "LKT4-Łóą"}, Case{"LKT4-\xC5\x81\xC3\xB3\xC4\x85", "LKT4-Łóą"}})
+    {
+        SCOPED_TRACE(c.sent);
+        ASSERT_TRUE(Connect({"--number", c.sent}));
+        ASSERT_TRUE(WaitQuiet());
+        EXPECT_EQ(deviceNumberText->GetValue(), wxString::FromUTF8(c.shown));
+        EXPECT_EQ(deviceNumberValue, c.sent); // the value keeps the bytes as sent
+        CloseSession();
+    }
+}
+
 TEST_F(ServiceConnect, EscapeMeetingARecordInFlightStillConnects)
 {
     // Records back to back on the logger's own schedule, from 5 s after its start: the
