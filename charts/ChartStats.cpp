@@ -33,7 +33,7 @@ void SensorStatistics::Add(float v, int row)
             m_scaled = 1;
         }
         else if (x <= m_top)
-            m_scaled += std::exp(x - m_top);
+            m_scaled += std::exp(static_cast<float>(x - m_top)); // float: twice as fast, ample for 0.01 °C
         else
         {
             m_scaled = m_scaled * std::exp(m_top - x) + 1;

@@ -625,11 +625,11 @@ struct StatisticsState
 };
 StatisticsState g_stats;
 
-void AddRows(StatisticsState& stats, int first, int last)
+void AddRows(std::array<SensorStatistics, SENSOR_COUNT>& sensors, int first, int last)
 {
     for (int s = 0; s < SENSOR_COUNT; ++s)
     {
-        SensorStatistics& sensor = stats.sensors[s];
+        SensorStatistics& sensor = sensors[s];
         for (int i = first; i <= last; ++i)
         {
             const float v = g_cache.Value(s, g_order.GridRow(i));
@@ -647,11 +647,11 @@ void UpdateStatistics(const ChartLayout& layout)
     const int last = layout.valid ? layout.last : -1;
     const bool extends = g_stats.valid && first == g_stats.first && last >= g_stats.last && g_changedFrom > g_stats.last;
     if (extends)
-        AddRows(g_stats, g_stats.last + 1, last);
+        AddRows(g_stats.sensors, g_stats.last + 1, last);
     else
     {
         g_stats = StatisticsState();
-        AddRows(g_stats, first, last);
+        AddRows(g_stats.sensors, first, last);
     }
     g_stats.valid = true;
     g_stats.first = first;
@@ -982,6 +982,13 @@ void Wykresy::ShowFullView()
     SetView(ChartView());
 }
 
+void Wykresy::ShowSpan(AxisSpan span)
+{
+    PrepareData();
+    FollowNewRecords();
+    SetView(ZoomTo(span, DataSpan()));
+}
+
 bool Wykresy::HandleChartMouse(const wxMouseEvent& event)
 {
     const ChartLayout& layout = g_layout;
@@ -1111,6 +1118,14 @@ void Wykresy::FitStatisticsPanel()
         statisticsPanel->GetParent()->Layout();
     }
     statisticsPanel->Refresh(false);
+}
+
+std::array<SensorStatistics, SENSOR_COUNT> Wykresy::CountStatistics(int first, int last)
+{
+    PrepareData();
+    std::array<SensorStatistics, SENSOR_COUNT> sensors;
+    AddRows(sensors, std::max(first, 0), std::min(last, g_order.Count() - 1));
+    return sensors;
 }
 
 std::vector<std::array<std::string, 6>> Wykresy::StatisticsRows()

@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 #include "charts/ChartScale.h"
+#include "charts/ChartStats.h"
 #include "charts/ChartView.h"
 
 class wxDC;
@@ -101,6 +102,9 @@ public:
     void ToggleTimeAxis();
     /// Shows all rows again.
     void ShowFullView();
+    /// Shows the stretch `span` of the horizontal axis (in its units), as a drag across
+    /// it would; a stretch that covers all rows is the full view.
+    void ShowSpan(AxisSpan span);
     /// Shows or hides the statistics under the chart.
     void ToggleStatistics();
     /// Gives the statistics the height of their rows (one per shown line) after the
@@ -116,6 +120,9 @@ public:
     /// The arrow keys pan a zoom; returns whether the key was used.
     bool HandleChartKey(int keyCode);
 
+    /// Each thermometer's statistics over chart rows first..last, counted afresh from the
+    /// readings the chart keeps.
+    std::array<SensorStatistics, SENSOR_COUNT> CountStatistics(int first, int last);
     /// The statistics' rows: the column titles, then one row per shown line.
     std::vector<std::array<std::string, 6>> StatisticsRows();
     /// Paints the statistics onto dc (statisticsPanel's paint handler).
