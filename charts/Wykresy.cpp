@@ -499,10 +499,12 @@ void DrawLegend(wxDC& dc, const ChartLayout& layout, uint32_t mask)
     int x = std::max(AXIS_LEFT + 40, layout.grid.width - 10 - total);
     const int textHeight = dc.GetCharHeight();
     const int y = std::max(2, (AXIS_TOP - textHeight) / 2);
+    dc.SetPen(*wxTRANSPARENT_PEN);
     for (const auto& [s, text] : entries)
     {
-        dc.SetPen(wxPen(SERIES_COLOURS[s], 2));
-        dc.DrawLine(x, y + textHeight / 2, x + SAMPLE, y + textHeight / 2);
+        // A filled bar: its pixels keep the line's colour exactly.
+        dc.SetBrush(wxBrush(SERIES_COLOURS[s]));
+        dc.DrawRectangle(x, y + textHeight / 2 - 1, SAMPLE, 3);
         x += SAMPLE + GAP;
         dc.DrawText(text, x, y);
         x += dc.GetTextExtent(text).x + SPACE;
@@ -1099,7 +1101,10 @@ void Wykresy::ToggleStatistics()
     if (statisticsPanel)
     {
         statisticsPanel->Show(g_statsShown);
-        FitStatisticsPanel();
+        if (g_statsShown)
+            FitStatisticsPanel();
+        else
+            statisticsPanel->GetParent()->Layout(); // the chart takes its room back
     }
     RepaintChart();
 }
