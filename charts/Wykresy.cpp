@@ -595,13 +595,15 @@ struct Drag
 };
 Drag g_drag;
 
-wxImage ComposePicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+// The kept picture with the lines over it, in `image` (made again only for a new size).
+void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
 {
     if (!fixed.valid || !(fixed.key == KeyOf(layout, mask, legend)))
         BuildFixedPicture(fixed, layout, mask, legend);
     const int width = layout.grid.width;
     const int height = layout.grid.height;
-    wxImage image(width, height, false);
+    if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height || image.HasAlpha())
+        image = wxImage(width, height, false);
     std::memcpy(image.GetData(), fixed.pixels.data(), fixed.pixels.size());
     ChartRaster raster(image.GetData(), width, height);
     DrawLines(raster, layout, mask);
@@ -612,8 +614,10 @@ wxImage ComposePicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t 
         p[1] = colour.g;
         p[2] = colour.b;
     }
-    return image;
 }
+
+// The panel's picture between drawings: its memory is not asked for anew each time.
+wxImage g_panelImage;
 
 // ----------------------------------------------------------------------------
 // statistics
@@ -696,6 +700,7 @@ void ResetChartState()
     g_haveDataBefore = false;
     g_layout = ChartLayout();
     g_fixed = FixedPicture();
+    g_panelImage = wxImage();
     g_drag = Drag();
     g_stats = StatisticsState();
     g_columns = std::vector<int>();
@@ -770,7 +775,8 @@ void Wykresy::DrawChart(wxDC& dc)
         return;
     }
 
-    wxImage image = ComposePicture(g_fixed, layout, sensorMask, false);
+    wxImage& image = g_panelImage;
+    ComposePicture(image, g_fixed, layout, sensorMask, false);
     if (g_drag.kind == Drag::ZOOM && layout.scale)
     {
         // The edges of the span being chosen.
@@ -1199,5 +1205,7 @@ wxImage Wykresy::RenderChartImage(int width, int height)
     if (!layout.valid)
         return wxImage();
     FixedPicture picture;
-    return ComposePicture(picture, layout, sensorMask, true);
+    wxImage image;
+    ComposePicture(image, picture, layout, sensorMask, true);
+    return image;
 }
