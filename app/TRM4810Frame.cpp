@@ -63,6 +63,7 @@ TRM4810Frame::~TRM4810Frame()
     chartPanel->Unbind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
     ::statisticsPanel = nullptr;
+    ReleaseChartPictures();
     // The close has stopped the receive thread; make sure it has ended before the
     // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();

@@ -710,6 +710,14 @@ void ResetChartState()
     SetChartLimits(ChartLimitSet());
 }
 
+void ReleaseChartPictures()
+{
+    g_fixed = FixedPicture();
+    g_panelImage = wxImage();
+    g_layout = ChartLayout();
+    g_drag = Drag();
+}
+
 bool ChartTimeAxisShown()
 {
     return g_timeAxis;

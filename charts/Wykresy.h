@@ -51,6 +51,10 @@ constexpr int CHART_IMAGE_WIDE_HEIGHT = 1080;
 /// statistics, nothing kept from earlier drawings, no mark colour.
 void ResetChartState();
 
+/// Lets go of the pictures the chart keeps between drawings (toolkit bitmaps must not
+/// outlive the window they were drawn for).
+void ReleaseChartPictures();
+
 /// The horizontal axis shows the records' times rather than their row numbers.
 bool ChartTimeAxisShown();
 /// The statistics under the chart are shown.
