@@ -16,6 +16,7 @@
 #include "app/Settings.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartExport.h"
 #include "charts/Wykresy.h"
 #include "charts/WykresyEdycja.h"
 #include "import/ZakladkaImportu.h"
@@ -27,6 +28,14 @@
 // ============================================================================
 // construction
 // ============================================================================
+
+namespace
+{
+// The chart's mouse events besides the motion: zoom, pan, full view.
+const wxEventTypeTag<wxMouseEvent> CHART_MOUSE_EVENTS[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
+                                          wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_MIDDLE_DOWN,
+                                          wxEVT_MIDDLE_UP,   wxEVT_MOUSEWHEEL};
+} // namespace
 
 TRM4810Frame::TRM4810Frame(wxWindow* parent)
     : GUIFrame(parent, wxID_ANY, wxT("Termowid"), wxDefaultPosition, wxSize(980, 650),
@@ -40,11 +49,21 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     // with them gives GTK widgets less room than they need.
     RefitPages();
     chartPanel->Bind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : CHART_MOUSE_EVENTS)
+        chartPanel->Bind(type, &TRM4810Frame::OnChartMouse, this);
+    chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
+    chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
 }
 
 TRM4810Frame::~TRM4810Frame()
 {
     chartPanel->Unbind(wxEVT_MOTION, &TRM4810Frame::OnChartMotion, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : CHART_MOUSE_EVENTS)
+        chartPanel->Unbind(type, &TRM4810Frame::OnChartMouse, this);
+    chartPanel->Unbind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
+    chartPanel->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
+    ::statisticsPanel = nullptr;
+    ReleaseChartPictures();
     // The close has stopped the receive thread; make sure it has ended before the
     // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
@@ -78,6 +97,7 @@ void TRM4810Frame::PublishControls()
     ::measurementGrid = measurementGrid;
     ::textPage = textPage;
     ::chartPanel = chartPanel;
+    ::statisticsPanel = statisticsPanel;
     ::progressGauge = progressGauge;
     ::notebook = notebook;
     ::startCheck = startCheck;
@@ -320,8 +340,27 @@ void TRM4810Frame::OnChartPaint(wxPaintEvent& event)
 
 void TRM4810Frame::OnChartMotion(wxMouseEvent& event)
 {
+    Wykresy().HandleChartMouse(event);
     Wykresy().ShowChartToolTip(event.GetX(), event.GetY());
     event.Skip();
+}
+
+void TRM4810Frame::OnChartMouse(wxMouseEvent& event)
+{
+    Wykresy().HandleChartMouse(event);
+    event.Skip();
+}
+
+void TRM4810Frame::OnChartKey(wxKeyEvent& event)
+{
+    // Keys the chart does not use go on (tab traversal among them).
+    if (!Wykresy().HandleChartKey(event.GetKeyCode()))
+        event.Skip();
+}
+
+void TRM4810Frame::OnChartCaptureLost(wxMouseCaptureLostEvent& /*event*/)
+{
+    Wykresy().CancelChartDrag();
 }
 
 void TRM4810Frame::OnChartSize(wxSizeEvent& event)
@@ -336,6 +375,7 @@ void TRM4810Frame::ToggleSensor(wxCommandEvent& event, int sensor)
     {
         sensorMask ^= 1u << (sensor - 1);
         chartPanel->Refresh(true);
+        Wykresy().FitStatisticsPanel();
     }
     event.Skip();
 }
@@ -348,6 +388,60 @@ void TRM4810Frame::OnSensor5Tool(wxCommandEvent& event) { ToggleSensor(event, 5)
 void TRM4810Frame::OnSensor6Tool(wxCommandEvent& event) { ToggleSensor(event, 6); }
 void TRM4810Frame::OnSensor7Tool(wxCommandEvent& event) { ToggleSensor(event, 7); }
 void TRM4810Frame::OnSensor8Tool(wxCommandEvent& event) { ToggleSensor(event, 8); }
+
+// ----------------------------------------------------------------------------
+// chart tools after the eight thermometers
+// ----------------------------------------------------------------------------
+
+void TRM4810Frame::OnTimeAxisTool(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOOL_TIME_AXIS)
+    {
+        Wykresy().ToggleTimeAxis();
+        sensorToolBar->ToggleTool(ID_TOOL_TIME_AXIS, ChartTimeAxisShown());
+    }
+    event.Skip();
+}
+
+void TRM4810Frame::OnFullViewTool(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOOL_FULL_VIEW)
+        Wykresy().ShowFullView();
+    event.Skip();
+}
+
+void TRM4810Frame::OnStatisticsTool(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOOL_STATISTICS)
+    {
+        Wykresy().ToggleStatistics();
+        sensorToolBar->ToggleTool(ID_TOOL_STATISTICS, ChartStatisticsShown());
+    }
+    event.Skip();
+}
+
+void TRM4810Frame::OnChartImageTool(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOOL_CHART_IMAGE)
+        SaveOrCopyChartImage(FileDirectory());
+    event.Skip();
+}
+
+void TRM4810Frame::OnCsvExportTool(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOOL_CSV_EXPORT)
+        ExportMeasurementCsv(FileDirectory());
+    event.Skip();
+}
+
+void TRM4810Frame::OnStatisticsPaint(wxPaintEvent& event)
+{
+    {
+        wxPaintDC dc(statisticsPanel);
+        Wykresy().DrawStatistics(dc);
+    }
+    event.Skip();
+}
 
 // ============================================================================
 // control page

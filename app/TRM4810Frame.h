@@ -56,13 +56,24 @@ public:
     void OnFileSelectCell(wxGridEvent& event) override;
     void OnRefreshFiles(wxCommandEvent& event) override;
     void OnImport(wxCommandEvent& event) override;
+    void OnTimeAxisTool(wxCommandEvent& event) override;
+    void OnFullViewTool(wxCommandEvent& event) override;
+    void OnStatisticsTool(wxCommandEvent& event) override;
+    void OnChartImageTool(wxCommandEvent& event) override;
+    void OnCsvExportTool(wxCommandEvent& event) override;
+    void OnStatisticsPaint(wxPaintEvent& event) override;
 
     void OnSearchTick(wxTimerEvent& event);
     void OnReplyTick(wxTimerEvent& event);
     void OnPollTick(wxTimerEvent& event);
     void OnChartTick(wxTimerEvent& event);
-    /// Tooltip with the chart row under the pointer.
+    /// Tooltip with the chart row under the pointer; a drag under way goes on.
     void OnChartMotion(wxMouseEvent& event);
+    /// Buttons and wheel on the chart: zoom and pan.
+    void OnChartMouse(wxMouseEvent& event);
+    /// Arrow keys on the chart: pan.
+    void OnChartKey(wxKeyEvent& event);
+    void OnChartCaptureLost(wxMouseCaptureLostEvent& event);
 
 private:
     void PublishControls();

@@ -44,6 +44,7 @@ wxColour savedCellColour;
 wxGrid* measurementGrid = nullptr;
 wxPanel* textPage = nullptr;
 wxPanel* chartPanel = nullptr;
+wxPanel* statisticsPanel = nullptr;
 wxGauge* progressGauge = nullptr;
 wxNotebook* notebook = nullptr;
 wxCheckBox* startCheck = nullptr;

@@ -112,6 +112,8 @@ extern wxColour savedCellColour;
 extern wxGrid* measurementGrid;
 extern wxPanel* textPage;
 extern wxPanel* chartPanel;
+/// The statistics under the chart (hidden until asked for).
+extern wxPanel* statisticsPanel;
 extern wxGauge* progressGauge;
 extern wxNotebook* notebook;
 extern wxCheckBox* startCheck;

@@ -6,6 +6,9 @@
 //
 // Usage: chart_bench            redraw and floor times at 1,000 / 10,000 / 65,535 rows
 //        chart_bench --memory   resident memory of a full, fully marked table
+//        chart_bench --analysis the figures of scripts/measure-analysis: full and zoomed
+//                               redraw against the floor, the kept picture alone,
+//                               statistics and CSV export of a full table
 //
 // The floor is one plain pass over the same table that reads every cell text once
 // (every byte of it) through the table's own cell access: what any redraw must pay.
@@ -28,6 +31,7 @@
 
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
+#include "charts/ChartExport.h"
 #include "charts/ChartReadings.h"
 #include "charts/Wykresy.h"
 #include "charts/WykresyEdycja.h"
@@ -137,6 +141,68 @@ int Timings()
     return 0;
 }
 
+// Rounds that each time one run of a and one of b, so that a busy machine weighs on both
+// alike: the median of each and of their ratios.
+struct Paired
+{
+    double a, b, ratio;
+};
+template <typename A, typename B>
+Paired SideBySide(int runs, A&& a, B&& b)
+{
+    std::vector<double> as, bs, ratios;
+    for (int i = 0; i < runs; ++i)
+    {
+        as.push_back(MedianMs(1, a));
+        bs.push_back(MedianMs(1, b));
+        ratios.push_back(as.back() / bs.back());
+    }
+    return {Median(as), Median(bs), Median(ratios)};
+}
+
+int Analysis()
+{
+    FillTable(MEASUREMENT_ROWS_MAX);
+    const int rows = StoredRowsInOrder().Count();
+    wxBitmap target(930, 520);
+    wxMemoryDC dc(target);
+    sensorMask = 0xFF;
+    Wykresy().DrawChart(dc); // the first drawing reads every row and makes the kept picture
+    FloorPass(rows);
+
+    const Paired full = SideBySide(41, [&] { Wykresy().DrawChart(dc); }, [&] { FloorPass(rows); });
+    std::printf("full view, %d rows, 8 lines: redraw %.3f ms, floor %.3f ms\n", rowCount, full.a, full.b);
+    std::printf("chart_redraw_ms: %.3f\nchart_floor_ms: %.3f\nchart_redraw_ratio: %.2f\n", full.a, full.b, full.ratio);
+
+    sensorMask = 0;
+    Wykresy().DrawChart(dc);
+    const double fixed = MedianMs(41, [&] { Wykresy().DrawChart(dc); });
+    std::printf("chart_fixed_ms: %.3f\n", fixed);
+    sensorMask = 0xFF;
+
+    // The oldest 1,000 records: the floor is the same pass over just their cells.
+    constexpr int ZOOM_ROWS = 1000;
+    Wykresy().ShowSpan({0, ZOOM_ROWS - 1});
+    Wykresy().DrawChart(dc);
+    const Paired zoom = SideBySide(41, [&] { Wykresy().DrawChart(dc); }, [&] { FloorPass(ZOOM_ROWS); });
+    std::printf("zoom of rows 0..%d, 8 lines: redraw %.3f ms, floor %.3f ms\n", ZOOM_ROWS - 1, zoom.a, zoom.b);
+    std::printf("zoom_redraw_ms: %.3f\nzoom_floor_ms: %.3f\nzoom_redraw_ratio: %.2f\n", zoom.a, zoom.b, zoom.ratio);
+    Wykresy().ShowFullView();
+
+    int counted = 0;
+    const double stats = MedianMs(25, [&] { counted = Wykresy().CountStatistics(0, rows - 1)[0].Count(); });
+    const double reading = MedianMs(25, [&] { g_sink = ScanChartReadings(measurementGrid, rows, 10).rowCount; });
+    std::printf("statistics of %d rows x 8 (%d readings of T1) from the kept readings %.3f ms; reading the cells "
+                "first %.3f ms\n",
+                rows, counted, stats, reading);
+    std::printf("stats_ms: %.3f\nstats_reading_cells_ms: %.3f\n", stats, reading);
+
+    std::size_t bytes = 0;
+    const double csv = MedianMs(11, [&] { bytes = MeasurementCsvText(',').size(); });
+    std::printf("CSV of %d rows: %zu bytes\ncsv_export_ms: %.3f\n", rows, bytes, csv);
+    return 0;
+}
+
 long RssKb()
 {
     malloc_trim(0);
@@ -199,7 +265,8 @@ int Memory()
 int main(int argc, char** argv)
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
-    if (memory) // wx's own option parser must not see it
+    const bool analysis = argc > 1 && std::strcmp(argv[1], "--analysis") == 0;
+    if (memory || analysis) // wx's own option parser must not see it
     {
         for (int i = 1; i < argc; ++i)
             argv[i] = argv[i + 1];
@@ -212,7 +279,7 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
     wxFrame* frame = ShowMeasurementFrame(TableKind::Compact);
-    const int rc = memory ? Memory() : Timings();
+    const int rc = memory ? Memory() : analysis ? Analysis() : Timings();
     CloseMeasurementFrame(frame);
     wxTheApp->OnExit();
     wxEntryCleanup();

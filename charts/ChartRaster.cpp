@@ -6,6 +6,7 @@
 #include "charts/ChartRaster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 void ChartRaster::FillRect(int x0, int y0, int x1, int y1, RasterColour colour)
@@ -24,6 +25,49 @@ void ChartRaster::FillRect(int x0, int y0, int x1, int y1, RasterColour colour)
 }
 
 void ChartRaster::Line(int x0, int y0, int x1, int y1, int width, RasterColour colour)
+{
+    if (!m_clip || (Inside(x0, y0) && Inside(x1, y1)))
+    {
+        Segment(x0, y0, x1, y1, width, colour);
+        return;
+    }
+    // Liang-Barsky: the part of the line inside the box, if any.
+    const double dx = x1 - x0, dy = y1 - y0;
+    double t0 = 0, t1 = 1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {static_cast<double>(x0 - m_clipX0), static_cast<double>(m_clipX1 - x0),
+                        static_cast<double>(y0 - m_clipY0), static_cast<double>(m_clipY1 - y0)};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return;
+    }
+    Segment(static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy)),
+            static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy)), width, colour);
+}
+
+void ChartRaster::DashedLine(int x0, int x1, int y, int on, int off, RasterColour colour)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    const int period = std::max(on + off, 1);
+    for (int x = x0; x <= x1; ++x)
+        if ((x - x0) % period < on)
+            Plot(x, y, colour);
+}
+
+void ChartRaster::Segment(int x0, int y0, int x1, int y1, int width, RasterColour colour)
 {
     const int dx = std::abs(x1 - x0);
     const int dy = std::abs(y1 - y0);

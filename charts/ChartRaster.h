@@ -30,6 +30,19 @@ public:
     void Line(int x0, int y0, int x1, int y1, int width, RasterColour colour);
     /// A line through points[0..count), each point joined to the next.
     void Polyline(const int* xs, const int* ys, int count, int width, RasterColour colour);
+    /// A horizontal 1-pixel line x0..x1 on row y, drawn `on` pixels, left out `off`.
+    void DashedLine(int x0, int x1, int y, int on, int off, RasterColour colour);
+
+    /// From now on Line and Polyline cut each line to x0..x1, y0..y1 (inclusive) before
+    /// drawing it; a 2-pixel line may still cover one pixel beside that box.
+    void ClipLines(int x0, int y0, int x1, int y1)
+    {
+        m_clip = true;
+        m_clipX0 = x0;
+        m_clipY0 = y0;
+        m_clipX1 = x1;
+        m_clipY1 = y1;
+    }
 
 private:
     void Plot(int x, int y, RasterColour colour)
@@ -42,7 +55,12 @@ private:
         p[2] = colour.b;
     }
 
+    void Segment(int x0, int y0, int x1, int y1, int width, RasterColour colour);
+    bool Inside(int x, int y) const { return x >= m_clipX0 && x <= m_clipX1 && y >= m_clipY0 && y <= m_clipY1; }
+
     uint8_t* m_pixels;
     int m_width;
     int m_height;
+    bool m_clip = false;
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
 };

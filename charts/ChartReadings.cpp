@@ -14,6 +14,7 @@
 
 #include "app/LoggerTextWx.h"
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartTime.h"
 #include "measure/MeasurementTable.h"
 
 namespace
@@ -81,7 +82,135 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
     out.range = range.Rounded();
 }
 
+// Grid rows first..last into the cache's arrays, by the same rules as Scan.
+template <typename Cells>
+void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::vector<float>, SENSOR_COUNT>& series,
+              std::vector<float>& low, std::vector<float>& high, std::vector<int>& time, int& filled)
+{
+    constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
+    std::array<std::size_t, SENSOR_COUNT> keyAt{};
+    for (int row = first; row <= last; ++row)
+    {
+        TemperatureRange range;
+        unsigned open = (1u << SENSOR_COUNT) - 1;
+        bool any = false;
+        time[row] = -1;
+        for (int s = 0; s < SENSOR_COUNT; ++s)
+            series[s][row] = ChartReadings::ABSENT;
+        for (int col = 0; col < columns; ++col)
+        {
+            const std::string_view text = cells.Text(row, col);
+            if (text.empty())
+                continue;
+            any = true;
+            if (col == 1)
+                time[row] = ParseTimeOfDay(text).value_or(-1);
+            const unsigned keys = FindSensorKeys(text, keyAt);
+            if (!keys)
+                continue;
+            const bool marked = cells.Marked(row, col);
+            for (unsigned rest = keys; rest; rest &= rest - 1)
+            {
+                const int s = __builtin_ctz(rest);
+                const unsigned bit = 1u << s;
+                std::optional<float> value;
+                if (!marked)
+                {
+                    value = ParseReadingAfterKey(text.substr(keyAt[s] + 3));
+                    if (value)
+                        range.Add(*value);
+                }
+                if (open & bit)
+                {
+                    open &= ~bit;
+                    series[s][row] = value ? *value : NONE;
+                }
+            }
+        }
+        low[row] = range.Empty() ? NONE : range.low;
+        high[row] = range.Empty() ? NONE : range.high;
+        if (any)
+            filled = std::max(filled, row + 1);
+    }
+}
+
 } // namespace
+
+void ChartRowCache::Clear()
+{
+    Resize(0);
+    m_tableSerial = 0;
+    m_filled = 0;
+    ++m_rewrites;
+}
+
+void ChartRowCache::Resize(int rows)
+{
+    const std::size_t n = static_cast<std::size_t>(rows);
+    for (std::vector<float>& values : m_series)
+        values.resize(n, ChartReadings::ABSENT);
+    m_low.resize(n, std::numeric_limits<float>::quiet_NaN());
+    m_high.resize(n, std::numeric_limits<float>::quiet_NaN());
+    m_time.resize(n, -1);
+}
+
+void ChartRowCache::ReadRows(wxGrid* grid, int first, int last)
+{
+    if (first > last)
+        return;
+    const int columns = grid->GetNumberCols();
+    if (const MeasurementTable* table = MeasurementTableOf(grid))
+    {
+        CompactCells cells{*table};
+        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time, m_filled);
+    }
+    else
+    {
+        GridCells cells{grid, {}};
+        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time, m_filled);
+    }
+}
+
+MeasurementTable::Changes ChartRowCache::Update(wxGrid* grid)
+{
+    MeasurementTable::Changes changes;
+    if (!grid)
+    {
+        if (Rows() > 0)
+            Clear();
+        changes.all = true;
+        return changes;
+    }
+    MeasurementTable* table = MeasurementTableOf(grid);
+    const int rows = grid->GetNumberRows();
+    if (table && table->Serial() == m_tableSerial)
+        changes = table->TakeChanges();
+    else
+    {
+        if (table)
+            table->TakeChanges();
+        m_tableSerial = table ? table->Serial() : 0;
+        changes.all = true;
+    }
+    if (changes.all)
+    {
+        m_filled = 0;
+        Resize(0);
+    }
+    Resize(rows);
+    if (changes.all)
+    {
+        ++m_rewrites;
+        ReadRows(grid, 0, rows - 1);
+        changes.first = 0;
+        changes.last = rows - 1;
+        return changes;
+    }
+    if (changes.first < m_filled)
+        ++m_rewrites;
+    ReadRows(grid, changes.first, std::min(changes.last, rows - 1));
+    return changes;
+}
 
 ChartRowOrder::ChartRowOrder(wxGrid* grid, int rows)
 {

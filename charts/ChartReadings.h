@@ -4,12 +4,16 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "charts/ChartScale.h"
+#include "measure/MeasurementStream.h"
+#include "measure/MeasurementTable.h"
 #include "measure/MeasurementTableFile.h"
 
 class wxGrid;
@@ -56,6 +60,43 @@ struct ChartReadings
 /// unless the cell is marked; a thermometer's line takes the first cell of the row (in
 /// column order) that holds its key.
 ChartReadings ScanChartReadings(wxGrid* grid, int rows, int columns);
+
+/// The chart's copy of what it reads from every grid row, kept between drawings so that a
+/// redraw, a zoom or the statistics need not read the cells again: only the rows that
+/// the compact table reports changed are read again (a grid with any other table: every
+/// row, every time).
+class ChartRowCache
+{
+public:
+    /// Brings the copy up to date with grid; returns the grid rows read again.
+    MeasurementTable::Changes Update(wxGrid* grid);
+    /// Forgets everything: the next Update reads every row.
+    void Clear();
+
+    int Rows() const { return static_cast<int>(m_time.size()); }
+    /// Thermometer s's reading in grid row `row` as its line takes it (the first cell that
+    /// holds its key): the number, NaN where the line is cut, ChartReadings::ABSENT.
+    float Value(int s, int row) const { return m_series[s][row]; }
+    /// Lowest and highest unmarked reading of any key in the row; NaN when none.
+    float Low(int row) const { return m_low[row]; }
+    float High(int row) const { return m_high[row]; }
+    /// The time of day of the row's "Time:" cell in seconds; -1 when it has none.
+    int TimeOfDay(int row) const { return m_time[row]; }
+    /// Counts the updates that changed rows read before (marks, overwritten rows, a new
+    /// table), as against rows filled for the first time.
+    uint64_t Rewrites() const { return m_rewrites; }
+
+private:
+    void Resize(int rows);
+    void ReadRows(wxGrid* grid, int first, int last);
+
+    std::array<std::vector<float>, SENSOR_COUNT> m_series;
+    std::vector<float> m_low, m_high;
+    std::vector<int> m_time;
+    uint64_t m_tableSerial = 0;
+    int m_filled = 0; // rows below this one were read with text in them
+    uint64_t m_rewrites = 0;
+};
 
 /// Whether the cell's background is the mark's pure red.
 bool IsCellMarked(wxGrid* grid, int row, int col);

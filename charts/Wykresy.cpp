@@ -5,12 +5,16 @@
 
 #include "charts/Wykresy.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/event.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -20,8 +24,12 @@
 #include "app/LoggerTextWx.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartLimits.h"
 #include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
+#include "charts/ChartStats.h"
+#include "charts/ChartTime.h"
+#include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
 
 float tMin = NO_VALUE;
@@ -41,11 +49,35 @@ namespace
 
 const wxColour LIGHT_GREY(192, 192, 192);
 
-// Readings of the drawing in progress, read once and used by every line; dropped when
-// the drawing is done (the chart keeps no data between drawings).
-std::optional<ChartReadings> g_readings;
-std::vector<int> g_columns; // pixel column of each row, for the same drawing
-int g_columnsStep = 0;
+wxFont ChartFont()
+{
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+}
+
+RasterColour ToRaster(const wxColour& colour)
+{
+    return {colour.Red(), colour.Green(), colour.Blue()};
+}
+
+// ----------------------------------------------------------------------------
+// what the chart keeps between drawings
+// ----------------------------------------------------------------------------
+
+// The readings of every grid row, the logger order of the rows, and the places of the
+// rows on the time axis.
+ChartRowCache g_cache;
+ChartRowOrder g_order(nullptr, 0);
+uint64_t g_dataVersion = 0; // bumps whenever the cache took changes
+std::vector<double> g_positions;
+uint64_t g_positionsVersion = UINT64_MAX;
+// Lowest chart row changed since the statistics were last worked out.
+int g_changedFrom = 0;
+
+bool g_timeAxis = false;
+bool g_statsShown = false;
+ChartView g_view;
+AxisSpan g_dataBefore; // the data's span when the view was last looked at
+bool g_haveDataBefore = false;
 
 // What the table looked like at the last drawing, so that a tick repaints only for news.
 struct TableStamp
@@ -86,6 +118,169 @@ bool ChartPageShown()
     return page == chartPanel || page == chartPanel->GetParent();
 }
 
+// Brings the kept readings, the row order and the time axis up to date with the table.
+void PrepareData()
+{
+    const MeasurementTable::Changes changes = g_cache.Update(measurementGrid);
+    const ChartRowOrder order(measurementGrid, measurementGrid ? StoredRowTotal() : 0);
+    const bool reordered = order.Count() != g_order.Count() || (order.Count() > 0 && order.GridRow(0) != g_order.GridRow(0));
+    if (changes.Any() || reordered)
+    {
+        ++g_dataVersion;
+        // After a wrap every record moves one place down the chart's order.
+        const int from = changes.all || measurementTableWrapped ? 0 : changes.first;
+        g_changedFrom = std::min(g_changedFrom, reordered && measurementTableWrapped ? 0 : from);
+    }
+    g_order = order;
+    if (g_timeAxis && g_positionsVersion != g_dataVersion)
+    {
+        std::vector<int> times(static_cast<std::size_t>(g_order.Count()));
+        for (int i = 0; i < g_order.Count(); ++i)
+            times[i] = g_cache.TimeOfDay(g_order.GridRow(i));
+        g_positions = TimeAxisPositions(times);
+        g_positionsVersion = g_dataVersion;
+    }
+}
+
+// The unit of chart row i on the horizontal axis.
+double RowUnits(int i)
+{
+    return g_timeAxis ? g_positions[i] : static_cast<double>(i);
+}
+
+AxisSpan DataSpan()
+{
+    const int n = g_order.Count();
+    if (n == 0)
+        return {};
+    return {RowUnits(0), RowUnits(n - 1)};
+}
+
+// A zoom that reached the newest row moves along with new records.
+void FollowNewRecords()
+{
+    const AxisSpan data = DataSpan();
+    if (g_haveDataBefore && !(data == g_dataBefore))
+        g_view = FollowData(g_view, g_dataBefore, data);
+    g_dataBefore = data;
+    g_haveDataBefore = true;
+}
+
+// ----------------------------------------------------------------------------
+// layout of one drawing
+// ----------------------------------------------------------------------------
+
+struct ChartLayout
+{
+    bool valid = false; ///< a reading to draw
+    ChartGrid grid;
+    bool scale = false; ///< room for grid and labels
+    int rowCount = 0;
+    int first = 0, last = -1;         ///< chart rows in view
+    int drawFirst = 0, drawLast = -1; ///< with the neighbours a zoom's lines run to
+    TemperatureRange range;           ///< whole degrees
+    float stepT = 0;
+    int stepN = 1;
+    HorizontalScale horizontal;
+    std::vector<AxisLabel> temperatureLabels;
+    bool timeAxis = false;
+    ChartView view;
+    AxisSpan data;
+
+    int AxisBottom() const { return grid.axisBottom; }
+    // The pixel columns the lines may take.
+    int ClipLeft() const { return view.zoomed ? std::max(AXIS_LEFT, horizontal.X(view.span.begin)) : INT_MIN; }
+    int ClipRight() const { return view.zoomed ? std::min(grid.axisRight, horizontal.X(view.span.end)) : INT_MAX; }
+    bool InPlot(int x, int y) const
+    {
+        return valid && scale && x >= AXIS_LEFT && x <= grid.axisRight && y >= AXIS_TOP && y <= grid.axisBottom;
+    }
+};
+
+ChartLayout g_layout; // of the last drawing on the panel
+
+TemperatureRange RangeOfRows(int first, int last)
+{
+    TemperatureRange range;
+    for (int i = first; i <= last; ++i)
+    {
+        const int row = g_order.GridRow(i);
+        const float low = g_cache.Low(row);
+        if (low == low) // not NaN
+        {
+            range.Add(low);
+            range.Add(g_cache.High(row));
+        }
+    }
+    return range.Rounded();
+}
+
+ChartLayout ComputeLayout(int width, int height)
+{
+    ChartLayout layout;
+    layout.grid = ComputeChartGrid(width, height);
+    layout.rowCount = g_order.Count();
+    layout.timeAxis = g_timeAxis;
+    layout.view = g_view;
+    const int n = layout.rowCount;
+    if (n == 0)
+        return layout;
+    layout.data = DataSpan();
+
+    layout.first = 0;
+    layout.last = n - 1;
+    if (g_view.zoomed)
+    {
+        const AxisSpan span = g_view.span;
+        if (!g_timeAxis)
+        {
+            layout.first = std::max(0, static_cast<int>(std::ceil(span.begin)));
+            layout.last = std::min(n - 1, static_cast<int>(std::floor(span.end)));
+        }
+        else
+        {
+            layout.first = static_cast<int>(std::lower_bound(g_positions.begin(), g_positions.end(), span.begin) -
+                                            g_positions.begin());
+            layout.last = static_cast<int>(std::upper_bound(g_positions.begin(), g_positions.end(), span.end) -
+                                           g_positions.begin()) - 1;
+        }
+    }
+    layout.range = RangeOfRows(layout.first, layout.last);
+    // A zoom into a gap of the records keeps the scale of the whole table.
+    if (layout.range.Empty() && g_view.zoomed)
+        layout.range = RangeOfRows(0, n - 1);
+    if (layout.range.Empty())
+        return layout;
+    layout.valid = true;
+    layout.drawFirst = layout.first;
+    layout.drawLast = layout.last;
+    if (g_view.zoomed)
+    {
+        layout.drawFirst = std::max(0, std::min(layout.first, n) - 1);
+        layout.drawLast = std::min(n - 1, std::max(layout.last, -1) + 1);
+    }
+
+    layout.scale = layout.grid.HasRoomForScale();
+    if (!layout.scale)
+        return layout;
+    const int lines = layout.grid.colLines;
+    if (g_timeAxis)
+        layout.horizontal = TimeScale(g_view.zoomed ? g_view.span : layout.data, lines);
+    else if (g_view.zoomed)
+        layout.horizontal = ZoomRowScale(g_view.span, lines);
+    else
+        layout.horizontal = FullRowScale(layout.grid.rowLines, lines, n);
+    layout.stepN = std::max(1, static_cast<int>(layout.horizontal.unitsPerLine));
+    layout.stepT = ComputeStepT(layout.range.low, layout.range.high, layout.grid.rowLines);
+    layout.temperatureLabels =
+        TemperatureLabels(layout.range.low, layout.range.high, layout.stepT, layout.grid.rowLines);
+    return layout;
+}
+
+// ----------------------------------------------------------------------------
+// the lines
+// ----------------------------------------------------------------------------
+
 // Points of one uncut stretch of a line. Rows that land on the same pixel column are
 // drawn as the column's first, lowest, highest and last point: the same pixels as a
 // segment between each two of them, at a fraction of the cost for long tables. Pixel
@@ -94,8 +289,8 @@ bool ChartPageShown()
 class LineBuilder
 {
 public:
-    LineBuilder(ChartRaster& raster, RasterColour colour, int axisBottom)
-        : m_raster(raster), m_colour(colour), m_axisBottom(axisBottom)
+    LineBuilder(ChartRaster& raster, RasterColour colour, int axisBottom, float low, float step)
+        : m_raster(raster), m_colour(colour), m_axisBottom(axisBottom), m_low(low), m_step(step)
     {
     }
 
@@ -104,8 +299,8 @@ public:
         ++m_points;
         if (m_haveColumn && x == m_x)
         {
-            m_low = std::min(m_low, v);
-            m_high = std::max(m_high, v);
+            m_min = std::min(m_min, v);
+            m_max = std::max(m_max, v);
             m_last = v;
             ++m_inColumn;
             return;
@@ -113,7 +308,7 @@ public:
         FlushColumn();
         m_haveColumn = true;
         m_x = x;
-        m_first = m_low = m_high = m_last = v;
+        m_first = m_min = m_max = m_last = v;
         m_inColumn = 1;
     }
 
@@ -132,7 +327,7 @@ private:
     void Push(float v)
     {
         m_xs.push_back(m_x);
-        m_ys.push_back(ChartPointY(v, tMin, stepT, m_axisBottom));
+        m_ys.push_back(ChartPointY(v, m_low, m_step, m_axisBottom));
     }
 
     void FlushColumn()
@@ -142,8 +337,8 @@ private:
         Push(m_first);
         if (m_inColumn > 1)
         {
-            Push(m_high); // the highest point on the screen
-            Push(m_low);
+            Push(m_max); // the highest point on the screen
+            Push(m_min);
             Push(m_last);
         }
         m_haveColumn = false;
@@ -152,17 +347,332 @@ private:
     ChartRaster& m_raster;
     RasterColour m_colour;
     int m_axisBottom;
+    float m_low, m_step;
     std::vector<int> m_xs, m_ys;
     int m_points = 0;
     bool m_haveColumn = false;
     int m_x = 0;
-    float m_first = 0, m_low = 0, m_high = 0, m_last = 0;
+    float m_first = 0, m_min = 0, m_max = 0, m_last = 0;
     int m_inColumn = 0;
 };
 
-RasterColour ToRaster(const wxColour& colour)
+// Pixel column of each drawn row, the same for every line of a drawing.
+std::vector<int> g_columns;
+
+void ComputeColumns(const ChartLayout& layout)
 {
-    return {colour.Red(), colour.Green(), colour.Blue()};
+    g_columns.resize(static_cast<std::size_t>(std::max(layout.drawLast - layout.drawFirst + 1, 0)));
+    for (int i = layout.drawFirst; i <= layout.drawLast; ++i)
+        g_columns[i - layout.drawFirst] = layout.horizontal.X(RowUnits(i));
+}
+
+void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
+{
+    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), layout.AxisBottom(), layout.range.low, layout.stepT);
+    const int first = layout.drawFirst;
+    for (int i = first; i <= layout.drawLast; ++i)
+    {
+        const float v = g_cache.Value(s, g_order.GridRow(i));
+        if (v == ChartReadings::ABSENT)
+            continue;
+        if (ChartReadings::IsCut(v))
+        {
+            line.Cut();
+            continue;
+        }
+        line.Add(g_columns[i - first], v);
+    }
+    line.Cut();
+}
+
+void DrawLines(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
+{
+    if (!layout.scale || layout.drawFirst > layout.drawLast)
+        return;
+    if (layout.view.zoomed)
+        raster.ClipLines(layout.ClipLeft(), AXIS_TOP, layout.ClipRight(), layout.AxisBottom());
+    ComputeColumns(layout);
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+        if (mask & (1u << s))
+            DrawLine(s, raster, layout);
+}
+
+// ----------------------------------------------------------------------------
+// the picture of the parts that stay
+// ----------------------------------------------------------------------------
+
+struct FixedKey
+{
+    int width = 0, height = 0;
+    bool scale = false, timeAxis = false, zoomed = false;
+    double origin = 0, unitsPerLine = 0;
+    float low = 0, high = 0, step = 0;
+    uint32_t mask = 0;
+    unsigned limits = 0;
+    uint64_t rewrites = 0;
+    bool legend = false;
+
+    bool operator==(const FixedKey& o) const
+    {
+        return width == o.width && height == o.height && scale == o.scale && timeAxis == o.timeAxis &&
+               zoomed == o.zoomed && origin == o.origin && unitsPerLine == o.unitsPerLine && low == o.low &&
+               high == o.high && step == o.step && mask == o.mask && limits == o.limits && rewrites == o.rewrites &&
+               legend == o.legend;
+    }
+};
+
+struct FixedPicture
+{
+    bool valid = false;
+    FixedKey key;
+    std::vector<uint8_t> pixels; // RGB, as wxImage holds them
+    // Text pixels that lie where lines may be drawn: put back over the lines, as the
+    // texts were drawn last before the picture was kept.
+    std::vector<std::pair<std::size_t, RasterColour>> textOverLines;
+    wxBitmap bitmap; // made when a drawing has no line over the picture
+};
+
+FixedPicture g_fixed;
+
+FixedKey KeyOf(const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    FixedKey key;
+    key.width = layout.grid.width;
+    key.height = layout.grid.height;
+    key.scale = layout.scale;
+    key.timeAxis = layout.timeAxis;
+    key.zoomed = layout.view.zoomed;
+    key.origin = layout.horizontal.origin;
+    key.unitsPerLine = layout.horizontal.unitsPerLine;
+    key.low = layout.range.low;
+    key.high = layout.range.high;
+    key.step = layout.stepT;
+    key.mask = mask;
+    key.limits = ChartLimitsVersion();
+    key.rewrites = g_cache.Rewrites();
+    key.legend = legend;
+    return key;
+}
+
+void DrawLimits(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
+{
+    const ChartLimitSet& limits = ChartLimits();
+    const int bottom = layout.AxisBottom();
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        if (!(mask & (1u << s)))
+            continue;
+        for (const std::optional<float>& limit : {limits[s].low, limits[s].high})
+        {
+            if (!limit)
+                continue;
+            // On a flat scale every reading stands on the lowest line; a limit only there.
+            if (layout.stepT == 0 && *limit != layout.range.low)
+                continue;
+            const int y = ChartPointY(*limit, layout.range.low, layout.stepT, bottom);
+            if (y < AXIS_TOP || y > bottom)
+                continue; // outside the scale, which never widens for a limit
+            raster.DashedLine(AXIS_LEFT + 1, layout.grid.axisRight, y, 6, 4, ToRaster(SERIES_COLOURS[s]));
+        }
+    }
+}
+
+void DrawLegend(wxDC& dc, const ChartLayout& layout, uint32_t mask)
+{
+    constexpr int SAMPLE = 18, GAP = 6, SPACE = 16;
+    std::vector<std::pair<int, wxString>> entries;
+    int total = 0;
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        if (!(mask & (1u << s)))
+            continue;
+        const wxString text = wxString::Format("czujnik %d", s + 1);
+        entries.push_back({s, text});
+        total += SAMPLE + GAP + dc.GetTextExtent(text).x + (total ? SPACE : 0);
+    }
+    int x = std::max(AXIS_LEFT + 40, layout.grid.width - 10 - total);
+    const int textHeight = dc.GetCharHeight();
+    const int y = std::max(2, (AXIS_TOP - textHeight) / 2);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (const auto& [s, text] : entries)
+    {
+        // A filled bar: its pixels keep the line's colour exactly.
+        dc.SetBrush(wxBrush(SERIES_COLOURS[s]));
+        dc.DrawRectangle(x, y + textHeight / 2 - 1, SAMPLE, 3);
+        x += SAMPLE + GAP;
+        dc.DrawText(text, x, y);
+        x += dc.GetTextExtent(text).x + SPACE;
+    }
+}
+
+void BuildFixedPicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    const int width = layout.grid.width;
+    const int height = layout.grid.height;
+    const int bottom = layout.AxisBottom();
+    const int right = layout.grid.axisRight;
+
+    // Frame, axes and grid straight into the pixels (hard-edged, as the toolkit's plain
+    // pens draw them).
+    wxImage image(width, height, true); // black
+    ChartRaster raster(image.GetData(), width, height);
+    const RasterColour grey = ToRaster(LIGHT_GREY);
+    raster.FillRect(0, 0, width - 1, 0, grey);
+    raster.FillRect(0, height - 1, width - 1, height - 1, grey);
+    raster.FillRect(0, 0, 0, height - 1, grey);
+    raster.FillRect(width - 1, 0, width - 1, height - 1, grey);
+    raster.Line(AXIS_LEFT, bottom, right, bottom, 2, grey);
+    raster.Line(AXIS_LEFT, bottom, AXIS_LEFT, AXIS_TOP, 2, grey);
+    if (layout.scale)
+    {
+        for (int k = 1; k <= layout.grid.rowLines; ++k)
+        {
+            const int y = bottom - GRID_STEP * k;
+            raster.Line(AXIS_LEFT, y, right, y, 1, grey);
+        }
+        for (int k = 1; k <= layout.grid.colLines; ++k)
+        {
+            const int x = AXIS_LEFT + GRID_STEP * k;
+            raster.Line(x, bottom, x, bottom - GRID_STEP * layout.grid.rowLines, 1, grey);
+        }
+        DrawLimits(raster, layout, mask);
+    }
+
+    // The texts stand outside the area of the lines.
+    const std::vector<uint8_t> plain(image.GetData(), image.GetData() + static_cast<std::size_t>(width) * height * 3);
+    wxBitmap bitmap(image);
+    if (layout.scale)
+    {
+        wxMemoryDC memory(bitmap);
+        memory.SetBackgroundMode(wxTRANSPARENT);
+        memory.SetFont(ChartFont());
+        memory.SetTextForeground(*wxWHITE);
+        memory.DrawText(wxT("'C"), AXIS_LEFT - 10, AXIS_TOP - 20);
+        memory.DrawText(layout.timeAxis ? wxT("czas") : wxT("nr.pomiaru"), right - 50, bottom + 10);
+        for (const AxisLabel& label : layout.horizontal.labels)
+            memory.DrawText(wxString(label.text), AXIS_LEFT + GRID_STEP * label.k, bottom + 10);
+        for (const AxisLabel& label : layout.temperatureLabels)
+            memory.DrawText(wxString(label.text), AXIS_LEFT - 35, bottom - 55 - GRID_STEP * label.k);
+        if (legend)
+            DrawLegend(memory, layout, mask);
+        memory.SelectObject(wxNullBitmap);
+        const wxImage withText = bitmap.ConvertToImage();
+        fixed.pixels.assign(withText.GetData(), withText.GetData() + plain.size());
+    }
+    else
+        fixed.pixels = plain;
+
+    fixed.textOverLines.clear();
+    for (int y = AXIS_TOP - 1; y <= bottom && y < height; ++y)
+        for (int x = std::max(AXIS_LEFT - 1, 0); x <= right && x < width; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+            if (y >= 0 && std::memcmp(&plain[at], &fixed.pixels[at], 3) != 0)
+                fixed.textOverLines.push_back({at, {fixed.pixels[at], fixed.pixels[at + 1], fixed.pixels[at + 2]}});
+        }
+    fixed.bitmap = wxBitmap();
+    fixed.key = KeyOf(layout, mask, legend);
+    fixed.valid = true;
+}
+
+// The drag of a zoom in progress: the two edges of its span.
+struct Drag
+{
+    enum Kind
+    {
+        NONE,
+        ZOOM,
+        PAN
+    } kind = NONE;
+    int startX = 0;
+    int lastX = 0;
+};
+Drag g_drag;
+
+// The kept picture with the lines over it, in `image` (made again only for a new size).
+void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    if (!fixed.valid || !(fixed.key == KeyOf(layout, mask, legend)))
+        BuildFixedPicture(fixed, layout, mask, legend);
+    const int width = layout.grid.width;
+    const int height = layout.grid.height;
+    if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height || image.HasAlpha())
+        image = wxImage(width, height, false);
+    std::memcpy(image.GetData(), fixed.pixels.data(), fixed.pixels.size());
+    ChartRaster raster(image.GetData(), width, height);
+    DrawLines(raster, layout, mask);
+    for (const auto& [at, colour] : fixed.textOverLines)
+    {
+        uint8_t* p = image.GetData() + at;
+        p[0] = colour.r;
+        p[1] = colour.g;
+        p[2] = colour.b;
+    }
+}
+
+// The panel's picture between drawings: its memory is not asked for anew each time.
+wxImage g_panelImage;
+
+// ----------------------------------------------------------------------------
+// statistics
+// ----------------------------------------------------------------------------
+
+struct StatisticsState
+{
+    bool valid = false;
+    int first = 0, last = -1;
+    std::array<SensorStatistics, SENSOR_COUNT> sensors;
+};
+StatisticsState g_stats;
+
+void AddRows(std::array<SensorStatistics, SENSOR_COUNT>& sensors, int first, int last)
+{
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        SensorStatistics& sensor = sensors[s];
+        for (int i = first; i <= last; ++i)
+        {
+            const float v = g_cache.Value(s, g_order.GridRow(i));
+            if (v != ChartReadings::ABSENT && !ChartReadings::IsCut(v))
+                sensor.Add(v, i);
+        }
+    }
+}
+
+// The statistics of the rows in view: rows added at the end of an unchanged stretch are
+// added to what was counted, anything else is counted again from the kept readings.
+void UpdateStatistics(const ChartLayout& layout)
+{
+    const int first = layout.valid ? layout.first : 0;
+    const int last = layout.valid ? layout.last : -1;
+    const bool extends = g_stats.valid && first == g_stats.first && last >= g_stats.last && g_changedFrom > g_stats.last;
+    if (extends)
+        AddRows(g_stats.sensors, g_stats.last + 1, last);
+    else
+    {
+        g_stats = StatisticsState();
+        AddRows(g_stats.sensors, first, last);
+    }
+    g_stats.valid = true;
+    g_stats.first = first;
+    g_stats.last = last;
+    g_changedFrom = INT_MAX;
+}
+
+std::string RowTime(int chartRow)
+{
+    if (chartRow < 0 || chartRow >= g_order.Count())
+        return "--:--:--";
+    const int t = g_cache.TimeOfDay(g_order.GridRow(chartRow));
+    return t < 0 ? std::string("--:--:--") : FormatTimeOfDay(t);
+}
+
+int ShownLines()
+{
+    int lines = 0;
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+        lines += (sensorMask >> s) & 1u;
+    return lines;
 }
 
 } // namespace
@@ -173,12 +683,48 @@ void ResetChartState()
     rowCount = rowLines = colLines = 0;
     stepT = 0;
     stepN = 1;
-    g_readings.reset();
+    g_cache.Clear();
+    g_order = ChartRowOrder(nullptr, 0);
+    g_positions = std::vector<double>();
+    g_positionsVersion = UINT64_MAX;
+    g_changedFrom = 0;
+    g_timeAxis = false;
+    g_statsShown = false;
+    g_view = ChartView();
+    g_haveDataBefore = false;
+    g_layout = ChartLayout();
+    g_fixed = FixedPicture();
+    g_panelImage = wxImage();
+    g_drag = Drag();
+    g_stats = StatisticsState();
     g_columns = std::vector<int>();
-    g_columnsStep = 0;
     g_drawnStamp = TableStamp();
     sensorMask = 0;
     savedCellColour = wxColour();
+    SetChartLimits(ChartLimitSet());
+}
+
+void ReleaseChartPictures()
+{
+    g_fixed = FixedPicture();
+    g_panelImage = wxImage();
+    g_layout = ChartLayout();
+    g_drag = Drag();
+}
+
+bool ChartTimeAxisShown()
+{
+    return g_timeAxis;
+}
+
+bool ChartStatisticsShown()
+{
+    return g_statsShown;
+}
+
+ChartView CurrentChartView()
+{
+    return g_view;
 }
 
 // ----------------------------------------------------------------------------
@@ -191,80 +737,68 @@ void Wykresy::DrawChart(wxDC& dc)
     g_drawnStamp = CurrentStamp();
     if (size.x <= 0 || size.y <= 0 || !measurementGrid)
         return;
-    const ChartGrid grid = ComputeChartGrid(size.x, size.y);
-    rowLines = grid.rowLines;
-    colLines = grid.colLines;
-
-    ComputeTemperatureRange(StoredRowTotal(), measurementGrid->GetNumberCols());
-    if (tMax == NO_VALUE || tMin == NO_VALUE)
+    PrepareData();
+    FollowNewRecords();
+    g_layout = ComputeLayout(size.x, size.y);
+    const ChartLayout& layout = g_layout;
+    rowLines = layout.grid.rowLines;
+    colLines = layout.grid.colLines;
+    rowCount = layout.rowCount;
+    tMin = layout.range.low;
+    tMax = layout.range.high;
+    if (g_statsShown)
     {
-        // Nothing is copied: the panel keeps its erased, black background.
-        g_readings.reset();
+        UpdateStatistics(layout);
+        if (statisticsPanel)
+            statisticsPanel->Refresh(false);
+    }
+    if (!layout.valid)
+        return; // nothing is copied: the panel keeps its erased, black background
+    if (layout.scale)
+    {
+        stepN = layout.stepN;
+        stepT = layout.stepT;
+    }
+
+    // With no line and no drag over it the kept picture goes on the panel as it is.
+    if (sensorMask == 0 && g_drag.kind != Drag::ZOOM)
+    {
+        if (!g_fixed.valid || !(g_fixed.key == KeyOf(layout, 0, false)))
+            BuildFixedPicture(g_fixed, layout, 0, false);
+        if (!g_fixed.bitmap.IsOk())
+        {
+            wxImage image(size.x, size.y, false);
+            std::memcpy(image.GetData(), g_fixed.pixels.data(), g_fixed.pixels.size());
+            g_fixed.bitmap = wxBitmap(image);
+        }
+        wxMemoryDC memory(g_fixed.bitmap);
+        dc.Blit(0, 0, size.x, size.y, &memory, 0, 0);
+        memory.SelectObject(wxNullBitmap);
         return;
     }
 
-    // Lines go straight into the picture's pixels (hard-edged, as the toolkit's plain
-    // pens draw them); tens of thousands of pen strokes would cost most of a redraw.
-    wxImage image(size.x, size.y, true); // black
-    ChartRaster raster(image.GetData(), size.x, size.y);
-    const RasterColour grey = ToRaster(LIGHT_GREY);
-    raster.FillRect(0, 0, size.x - 1, 0, grey);
-    raster.FillRect(0, size.y - 1, size.x - 1, size.y - 1, grey);
-    raster.FillRect(0, 0, 0, size.y - 1, grey);
-    raster.FillRect(size.x - 1, 0, size.x - 1, size.y - 1, grey);
-    raster.Line(AXIS_LEFT, grid.axisBottom, grid.axisRight, grid.axisBottom, 2, grey);
-    raster.Line(AXIS_LEFT, grid.axisBottom, AXIS_LEFT, AXIS_TOP, 2, grey);
-
-    // Too small for a scale: the frame and the axes only, and no division by zero.
-    const bool scale = grid.HasRoomForScale();
-    RowAxis rowAxis;
-    std::vector<AxisLabel> temperatureLabels;
-    if (scale)
+    wxImage& image = g_panelImage;
+    ComposePicture(image, g_fixed, layout, sensorMask, false);
+    if (g_drag.kind == Drag::ZOOM && layout.scale)
     {
-        for (int k = 1; k <= rowLines; ++k)
-        {
-            const int y = grid.axisBottom - GRID_STEP * k;
-            raster.Line(AXIS_LEFT, y, grid.axisRight, y, 1, grey);
-        }
-        for (int k = 1; k <= colLines; ++k)
-        {
-            const int x = AXIS_LEFT + GRID_STEP * k;
-            raster.Line(x, grid.axisBottom, x, grid.axisBottom - GRID_STEP * rowLines, 1, grey);
-        }
-        rowAxis = ComputeRowAxis(rowLines, colLines, rowCount);
-        stepN = rowAxis.stepN;
-        stepT = ComputeStepT(tMin, tMax, rowLines);
-        temperatureLabels = TemperatureLabels(tMin, tMax, stepT, rowLines);
-        DrawSelectedSeries(raster, SENSOR_COUNT, sensorMask);
+        // The edges of the span being chosen.
+        ChartRaster raster(image.GetData(), size.x, size.y);
+        for (const int x : {g_drag.startX, g_drag.lastX})
+            for (int y = AXIS_TOP; y < layout.AxisBottom(); y += 6)
+                raster.FillRect(x, y, x, y + 2, {255, 255, 255});
     }
-    g_readings.reset();
-    g_columns = std::vector<int>();
-
-    // The texts stand outside the area of the lines, so they can come last.
     wxBitmap bitmap(image);
     wxMemoryDC memory(bitmap);
-    if (scale)
-    {
-        memory.SetBackgroundMode(wxTRANSPARENT);
-        memory.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
-        memory.SetTextForeground(*wxWHITE);
-        memory.DrawText(wxT("'C"), AXIS_LEFT - 10, AXIS_TOP - 20);
-        memory.DrawText(wxT("nr.pomiaru"), grid.axisRight - 50, grid.axisBottom + 10);
-        for (const AxisLabel& label : rowAxis.labels)
-            memory.DrawText(wxString(label.text), AXIS_LEFT + GRID_STEP * label.k, grid.axisBottom + 10);
-        for (const AxisLabel& label : temperatureLabels)
-            memory.DrawText(wxString(label.text), AXIS_LEFT - 35, grid.axisBottom - 55 - GRID_STEP * label.k);
-    }
     dc.Blit(0, 0, size.x, size.y, &memory, 0, 0);
     memory.SelectObject(wxNullBitmap);
 }
 
 void Wykresy::ComputeTemperatureRange(int rows, int columns)
 {
-    g_readings = ScanChartReadings(measurementGrid, rows, columns);
-    rowCount = g_readings->rowCount;
-    tMin = g_readings->range.low;
-    tMax = g_readings->range.high;
+    const ChartReadings readings = ScanChartReadings(measurementGrid, rows, columns);
+    rowCount = readings.rowCount;
+    tMin = readings.range.low;
+    tMax = readings.range.high;
 }
 
 void Wykresy::DrawSelectedSeries(ChartRaster& raster, int count, uint32_t mask)
@@ -275,39 +809,12 @@ void Wykresy::DrawSelectedSeries(ChartRaster& raster, int count, uint32_t mask)
             DrawSensorSeries(s, raster, columns);
 }
 
-void Wykresy::DrawSensorSeries(int s, ChartRaster& raster, int columns)
+void Wykresy::DrawSensorSeries(int s, ChartRaster& raster, int /*columns*/)
 {
     wxCHECK_RET(s >= 0 && s < SENSOR_COUNT, "no such thermometer");
-    if (!g_readings)
-        g_readings = ScanChartReadings(measurementGrid, rowCount, columns);
-    const ChartReadings& readings = *g_readings;
-    if (tMin == NO_VALUE || tMax == NO_VALUE)
+    if (!g_layout.valid || !g_layout.scale)
         return;
-
-    const int axisBottom = raster.Height() - AXIS_BOTTOM_GAP;
-    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), axisBottom);
-    const float* const values = readings.rowCount ? &readings.series[static_cast<std::size_t>(s) * readings.rowCount] : nullptr;
-    // The pixel column of each row, the same for every line of a drawing.
-    if (g_columns.size() != static_cast<std::size_t>(readings.rowCount) || g_columnsStep != stepN)
-    {
-        g_columns.resize(static_cast<std::size_t>(readings.rowCount));
-        for (int i = 0; i < readings.rowCount; ++i)
-            g_columns[i] = ChartPointX(i, stepN);
-        g_columnsStep = stepN;
-    }
-    for (int i = 0; i < readings.rowCount; ++i)
-    {
-        const float v = values[i];
-        if (v == ChartReadings::ABSENT)
-            continue;
-        if (ChartReadings::IsCut(v))
-        {
-            line.Cut();
-            continue;
-        }
-        line.Add(g_columns[i], v);
-    }
-    line.Cut();
+    DrawLines(raster, g_layout, 1u << s);
 }
 
 std::optional<float> Wykresy::ReadCellValue(const wxString& cellText, const wxString& key, int row, int column)
@@ -358,10 +865,29 @@ wxString Wykresy::ChartToolTipText(int x, int y)
     const int axisRight = size.x - AXIS_RIGHT_GAP;
     if (x < AXIS_LEFT || x > axisRight || y < AXIS_TOP || y > axisBottom)
         return wxString();
-    const ChartRowOrder order(measurementGrid, rowCount);
-    if (order.Count() == 0)
+    if (!g_layout.valid || g_layout.first > g_layout.last || g_order.Count() != g_layout.rowCount)
         return wxString();
-    const int row = order.GridRow(ChartRowAtX(x, stepN, order.Count()));
+    int chartRow;
+    if (!g_layout.timeAxis && !g_layout.view.zoomed)
+        chartRow = ChartRowAtX(x, stepN, g_order.Count());
+    else
+    {
+        // The shown row whose point lies nearest.
+        const double u = g_layout.horizontal.UnitsAt(x);
+        int best = g_layout.first;
+        if (!g_layout.timeAxis)
+            best = static_cast<int>(std::lround(u));
+        else
+        {
+            const auto at = std::lower_bound(g_positions.begin() + g_layout.first,
+                                             g_positions.begin() + g_layout.last + 1, u);
+            best = static_cast<int>(at - g_positions.begin());
+            if (best > g_layout.first && (best > g_layout.last || u - g_positions[best - 1] < g_positions[best] - u))
+                --best;
+        }
+        chartRow = std::clamp(best, g_layout.first, g_layout.last);
+    }
+    const int row = g_order.GridRow(chartRow);
     const int columns = measurementGrid->GetNumberCols();
 
     wxString text = Latin1ToWx(CellBytes(measurementGrid, row, 0));
@@ -390,7 +916,7 @@ void Wykresy::ShowChartToolTip(int x, int y)
 {
     if (!chartPanel)
         return;
-    const wxString text = ChartToolTipText(x, y);
+    const wxString text = g_drag.kind == Drag::NONE ? ChartToolTipText(x, y) : wxString();
     if (text.empty())
     {
         if (chartPanel->GetToolTip())
@@ -398,4 +924,289 @@ void Wykresy::ShowChartToolTip(int x, int y)
     }
     else if (chartPanel->GetToolTipText() != text)
         chartPanel->SetToolTip(text);
+}
+
+// ----------------------------------------------------------------------------
+// axis, zoom and pan
+// ----------------------------------------------------------------------------
+
+namespace
+{
+
+void RepaintChart()
+{
+    if (chartPanel)
+        chartPanel->Refresh(false);
+}
+
+void SetView(const ChartView& view)
+{
+    g_view = view;
+    RepaintChart();
+}
+
+} // namespace
+
+void Wykresy::ToggleTimeAxis()
+{
+    PrepareData();
+    const int n = g_order.Count();
+    ChartView view = g_view;
+    const bool toTime = !g_timeAxis;
+    if (toTime)
+    {
+        g_timeAxis = true;
+        PrepareData(); // the rows' places in time
+    }
+    if (view.zoomed && n > 0)
+    {
+        AxisSpan span = view.span;
+        if (toTime)
+        {
+            const int first = std::clamp(static_cast<int>(std::ceil(span.begin)), 0, n - 1);
+            const int last = std::clamp(static_cast<int>(std::floor(span.end)), 0, n - 1);
+            span = {g_positions[first], g_positions[last]};
+        }
+        else
+        {
+            const int first = static_cast<int>(std::lower_bound(g_positions.begin(), g_positions.end(), span.begin) -
+                                               g_positions.begin());
+            const int last = static_cast<int>(std::upper_bound(g_positions.begin(), g_positions.end(), span.end) -
+                                              g_positions.begin()) - 1;
+            span = {static_cast<double>(first), static_cast<double>(std::max(first, last))};
+        }
+        g_timeAxis = toTime;
+        view = ZoomTo(span, DataSpan());
+    }
+    g_timeAxis = toTime;
+    g_view = view;
+    g_dataBefore = DataSpan();
+    g_haveDataBefore = true;
+    RepaintChart();
+}
+
+void Wykresy::ShowFullView()
+{
+    g_drag = Drag();
+    SetView(ChartView());
+}
+
+void Wykresy::ShowSpan(AxisSpan span)
+{
+    PrepareData();
+    FollowNewRecords();
+    SetView(ZoomTo(span, DataSpan()));
+}
+
+bool Wykresy::HandleChartMouse(const wxMouseEvent& event)
+{
+    const ChartLayout& layout = g_layout;
+    const int x = event.GetX();
+    const int y = event.GetY();
+    const wxEventType type = event.GetEventType();
+    const AxisSpan data = DataSpan();
+    auto clampX = [](int px) { return std::clamp(px, AXIS_LEFT, g_layout.grid.axisRight); };
+    auto capture = [] {
+        if (chartPanel && !chartPanel->HasCapture())
+            chartPanel->CaptureMouse();
+    };
+    auto release = [] {
+        if (chartPanel && chartPanel->HasCapture())
+            chartPanel->ReleaseMouse();
+    };
+
+    if (type == wxEVT_LEFT_DCLICK)
+    {
+        release();
+        ShowFullView();
+        return true;
+    }
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
+    {
+        if (!layout.InPlot(x, y))
+            return false;
+        g_drag.kind = type == wxEVT_LEFT_DOWN ? Drag::ZOOM : Drag::PAN;
+        g_drag.startX = g_drag.lastX = x;
+        if (chartPanel)
+            chartPanel->SetFocus(); // for the arrow keys
+        capture();
+        return true;
+    }
+    if (type == wxEVT_MOTION)
+    {
+        if (g_drag.kind == Drag::ZOOM)
+        {
+            g_drag.lastX = clampX(x);
+            RepaintChart();
+            return true;
+        }
+        if (g_drag.kind == Drag::PAN)
+        {
+            const int dx = x - g_drag.lastX;
+            g_drag.lastX = x;
+            if (dx != 0 && layout.valid)
+                SetView(PanBy(g_view, data, -static_cast<double>(dx) / GRID_STEP * layout.horizontal.unitsPerLine));
+            return true;
+        }
+        return false;
+    }
+    if (type == wxEVT_LEFT_UP && g_drag.kind == Drag::ZOOM)
+    {
+        const int from = g_drag.startX;
+        const int to = clampX(x);
+        g_drag = Drag();
+        release();
+        // A plain click zooms nowhere.
+        if (std::abs(to - from) >= 4 && layout.valid && layout.scale)
+            SetView(ZoomTo({layout.horizontal.UnitsAt(from), layout.horizontal.UnitsAt(to)}, data));
+        else
+            RepaintChart();
+        return true;
+    }
+    if ((type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP) && g_drag.kind == Drag::PAN)
+    {
+        g_drag = Drag();
+        release();
+        return true;
+    }
+    if (type == wxEVT_MOUSEWHEEL)
+    {
+        if (!layout.InPlot(x, y) || event.GetWheelDelta() == 0 || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+            return false;
+        const double notches = static_cast<double>(event.GetWheelRotation()) / event.GetWheelDelta();
+        SetView(ZoomAbout(g_view, data, layout.horizontal.UnitsAt(x), std::pow(WHEEL_ZOOM_FACTOR, notches)));
+        return true;
+    }
+    return false;
+}
+
+void Wykresy::CancelChartDrag()
+{
+    if (g_drag.kind == Drag::NONE)
+        return;
+    g_drag = Drag();
+    RepaintChart();
+}
+
+bool Wykresy::HandleChartKey(int keyCode)
+{
+    if (!g_view.zoomed || (keyCode != WXK_LEFT && keyCode != WXK_RIGHT))
+        return false;
+    const double step = g_view.span.Length() * KEY_PAN_SHARE;
+    SetView(PanBy(g_view, DataSpan(), keyCode == WXK_LEFT ? -step : step));
+    return true;
+}
+
+// ----------------------------------------------------------------------------
+// statistics
+// ----------------------------------------------------------------------------
+
+void Wykresy::ToggleStatistics()
+{
+    g_statsShown = !g_statsShown;
+    g_stats = StatisticsState();
+    if (statisticsPanel)
+    {
+        statisticsPanel->Show(g_statsShown);
+        if (g_statsShown)
+            FitStatisticsPanel();
+        else
+            statisticsPanel->GetParent()->Layout(); // the chart takes its room back
+    }
+    RepaintChart();
+}
+
+void Wykresy::FitStatisticsPanel()
+{
+    if (!statisticsPanel || !g_statsShown)
+        return;
+    wxClientDC dc(statisticsPanel);
+    dc.SetFont(ChartFont());
+    const int line = dc.GetCharHeight() + 4;
+    const int height = (1 + std::max(ShownLines(), 1)) * line + 8;
+    if (statisticsPanel->GetMinSize().y != height)
+    {
+        statisticsPanel->SetMinSize(wxSize(-1, height));
+        statisticsPanel->GetParent()->Layout();
+    }
+    statisticsPanel->Refresh(false);
+}
+
+std::array<SensorStatistics, SENSOR_COUNT> Wykresy::CountStatistics(int first, int last)
+{
+    PrepareData();
+    std::array<SensorStatistics, SENSOR_COUNT> sensors;
+    AddRows(sensors, std::max(first, 0), std::min(last, g_order.Count() - 1));
+    return sensors;
+}
+
+std::vector<std::array<std::string, 6>> Wykresy::StatisticsRows()
+{
+    std::vector<std::array<std::string, 6>> rows;
+    std::array<std::string, 6> titles;
+    for (int c = 0; c < 6; ++c)
+        titles[c] = STATISTICS_TITLES[c];
+    rows.push_back(titles);
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        if (!(sensorMask & (1u << s)))
+            continue;
+        const SensorStatistics& stats = g_stats.sensors[s];
+        rows.push_back(StatisticsCells(s, stats, RowTime(stats.MinRow()), RowTime(stats.MaxRow())));
+    }
+    return rows;
+}
+
+void Wykresy::DrawStatistics(wxDC& dc)
+{
+    const wxSize size = dc.GetSize();
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetFont(ChartFont());
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    const std::vector<std::array<std::string, 6>> rows = StatisticsRows();
+    std::array<int, 6> widths{};
+    for (const auto& row : rows)
+        for (int c = 0; c < 6; ++c)
+            widths[c] = std::max(widths[c], dc.GetTextExtent(wxString::FromUTF8(row[c])).x);
+    const int line = dc.GetCharHeight() + 4;
+    int y = 4;
+    for (std::size_t r = 0; r < rows.size() && y < size.y; ++r)
+    {
+        int sensor = -1;
+        if (r > 0)
+            sensor = std::atoi(rows[r][0].c_str() + std::strlen("czujnik ")) - 1;
+        dc.SetTextForeground(sensor >= 0 && sensor < SENSOR_COUNT ? SERIES_COLOURS[sensor] : LIGHT_GREY);
+        int x = 8;
+        for (int c = 0; c < 6; ++c)
+        {
+            dc.DrawText(wxString::FromUTF8(rows[r][c]), x, y);
+            x += widths[c] + 24;
+        }
+        y += line;
+    }
+    if (rows.size() == 1)
+    {
+        dc.SetTextForeground(LIGHT_GREY);
+        dc.DrawText(wxString::FromUTF8("brak pokazanych czujników"), 8, y);
+    }
+}
+
+// ----------------------------------------------------------------------------
+// the chart as a picture
+// ----------------------------------------------------------------------------
+
+wxImage Wykresy::RenderChartImage(int width, int height)
+{
+    if (width <= 0 || height <= 0 || !measurementGrid)
+        return wxImage();
+    PrepareData();
+    FollowNewRecords();
+    const ChartLayout layout = ComputeLayout(width, height);
+    if (!layout.valid)
+        return wxImage();
+    FixedPicture picture;
+    wxImage image;
+    ComposePicture(image, picture, layout, sensorMask, true);
+    return image;
 }

@@ -95,6 +95,7 @@ struct ToolDef
     int id;
     const char* file;
     const char* help;
+    wxItemKind kind = wxITEM_NORMAL;
 };
 
 const ToolDef MAIN_TOOLS[] = {
@@ -113,9 +114,18 @@ const ToolDef SENSOR_TOOLS[] = {
     {ID_TOOL_SENSOR7, "termometr_7.bmp", "czujnik 7"}, {ID_TOOL_SENSOR8, "termometr_8.bmp", "czujnik 8"},
 };
 
+// After the eight thermometers: how the chart shows the readings, and what leaves it.
+const ToolDef VIEW_TOOLS[] = {
+    {ID_TOOL_TIME_AXIS, "os_czasu.bmp", "oś pozioma: czas pomiaru / numer pomiaru", wxITEM_CHECK},
+    {ID_TOOL_FULL_VIEW, "pelny_widok.bmp", "pełny widok"},
+    {ID_TOOL_STATISTICS, "statystyka.bmp", "statystyka pokazanych czujników", wxITEM_CHECK},
+    {ID_TOOL_CHART_IMAGE, "obraz_wykresu.bmp", "obraz wykresu: zapis do pliku PNG lub kopia do schowka"},
+    {ID_TOOL_CSV_EXPORT, "eksport_csv.bmp", "eksport pomiarów do arkusza kalkulacyjnego (CSV)"},
+};
+
 void AddTool(wxToolBar* bar, const ToolDef& def)
 {
-    bar->AddTool(def.id, wxT("tool"), LoadToolBitmap(def.file), wxNullBitmap, wxITEM_NORMAL,
+    bar->AddTool(def.id, wxT("tool"), LoadToolBitmap(def.file), wxNullBitmap, def.kind,
                  wxString::FromUTF8(def.help), wxEmptyString);
 }
 
@@ -260,6 +270,12 @@ void GUIFrame::BuildChartPage()
     chartPanel->SetBackgroundColour(wxColour(0, 0, 0));
     pageSizer->Add(chartPanel, 1, wxEXPAND | wxALL, 5);
 
+    // Hidden until asked for: the chart keeps its size meanwhile.
+    statisticsPanel = new wxPanel(chartPage, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER);
+    statisticsPanel->SetBackgroundColour(wxColour(0, 0, 0));
+    statisticsPanel->Hide();
+    pageSizer->Add(statisticsPanel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
     auto* toolSizer = new wxBoxSizer(wxHORIZONTAL);
     sensorToolBar = new wxToolBar(chartPage, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL);
     for (size_t i = 0; i < WXSIZEOF(SENSOR_TOOLS); ++i)
@@ -267,6 +283,11 @@ void GUIFrame::BuildChartPage()
         AddTool(sensorToolBar, SENSOR_TOOLS[i]);
         if (i + 1 < WXSIZEOF(SENSOR_TOOLS))
             sensorToolBar->AddSeparator();
+    }
+    for (const ToolDef& def : VIEW_TOOLS)
+    {
+        sensorToolBar->AddSeparator();
+        AddTool(sensorToolBar, def);
     }
     sensorToolBar->Realize();
     toolSizer->Add(sensorToolBar, 0, wxEXPAND, 5);
@@ -573,6 +594,12 @@ void GUIFrame::ForEachHandler(Wire&& wire)
     wire(fileGrid, wxEVT_GRID_SELECT_CELL, &GUIFrame::OnFileSelectCell, wxID_ANY);
     wire(refreshFilesButton, wxEVT_BUTTON, &GUIFrame::OnRefreshFiles, wxID_ANY);
     wire(importButton, wxEVT_BUTTON, &GUIFrame::OnImport, wxID_ANY);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnTimeAxisTool, ID_TOOL_TIME_AXIS);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnFullViewTool, ID_TOOL_FULL_VIEW);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnStatisticsTool, ID_TOOL_STATISTICS);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnChartImageTool, ID_TOOL_CHART_IMAGE);
+    wire(this, wxEVT_TOOL, &GUIFrame::OnCsvExportTool, ID_TOOL_CSV_EXPORT);
+    wire(statisticsPanel, wxEVT_PAINT, &GUIFrame::OnStatisticsPaint, wxID_ANY);
 }
 
 void GUIFrame::ConnectHandlers()

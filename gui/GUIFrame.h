@@ -36,7 +36,12 @@ enum
     ID_TOOL_SENSOR5 = 1010,
     ID_TOOL_SENSOR6 = 1011,
     ID_TOOL_SENSOR7 = 1012,
-    ID_TOOL_SENSOR8 = 1013
+    ID_TOOL_SENSOR8 = 1013,
+    ID_TOOL_TIME_AXIS = 1014,
+    ID_TOOL_FULL_VIEW = 1015,
+    ID_TOOL_STATISTICS = 1016,
+    ID_TOOL_CHART_IMAGE = 1017,
+    ID_TOOL_CSV_EXPORT = 1018
 };
 
 /// Where the toolbar bitmaps are looked up, relative to the working directory.
@@ -60,6 +65,7 @@ protected:
     wxButton* unmarkButton;
     wxPanel* chartPage;
     wxPanel* chartPanel;
+    wxPanel* statisticsPanel;
     wxToolBar* sensorToolBar;
     wxPanel* controlPage;
     wxStaticText* controlPageTitle;
@@ -148,6 +154,12 @@ protected:
     virtual void OnFileSelectCell(wxGridEvent& event) { event.Skip(); }
     virtual void OnRefreshFiles(wxCommandEvent& event) { event.Skip(); }
     virtual void OnImport(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnTimeAxisTool(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnFullViewTool(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnStatisticsTool(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnChartImageTool(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCsvExportTool(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnStatisticsPaint(wxPaintEvent& event) { event.Skip(); }
 
 private:
     void BuildTextPage();
@@ -155,7 +167,7 @@ private:
     void BuildControlPage();
     void BuildImportPage();
     /// The wiring table: calls wire(source, event type, handler, id) for each of the
-    /// 30 handlers in order; connecting and disconnecting both walk it.
+    /// 36 handlers in order; connecting and disconnecting both walk it.
     template <typename Wire>
     void ForEachHandler(Wire&& wire);
     void ConnectHandlers();

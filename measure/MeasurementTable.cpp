@@ -43,7 +43,17 @@ MeasurementTable::MeasurementTable(int rows)
       m_marks(m_rows.size(), 0),
       m_markAttr(new wxGridCellAttr)
 {
+    static std::uint64_t tablesMade = 0;
+    m_serial = ++tablesMade;
+    m_changes.all = true;
     m_markAttr->SetBackgroundColour(*wxRED);
+}
+
+MeasurementTable::Changes MeasurementTable::TakeChanges()
+{
+    const Changes changes = m_changes;
+    m_changes = Changes();
+    return changes;
 }
 
 MeasurementTable::~MeasurementTable() = default;
@@ -113,6 +123,7 @@ void MeasurementTable::ReleaseLongTexts(std::size_t first, std::size_t count)
 void MeasurementTable::SetCellBytes(int row, int col, const char* bytes, std::size_t length)
 {
     wxCHECK_RET(IsInside(row, col), "measurement cell out of range");
+    Changed(row);
     Cell& cell = m_rows[row][col];
     if (length <= sizeof cell.text)
     {
@@ -161,6 +172,8 @@ void MeasurementTable::SetMarked(int row, int col, bool marked)
     const uint16_t bit = static_cast<uint16_t>(1u << col);
     const uint16_t old = m_marks[row];
     m_marks[row] = marked ? static_cast<uint16_t>(old | bit) : static_cast<uint16_t>(old & ~bit);
+    if (m_marks[row] != old)
+        Changed(row);
     // The grid caches the attribute it last looked up; that one may now be wrong.
     if (m_marks[row] != old && GetView())
         GetView()->RefreshAttr(row, col);
@@ -222,6 +235,7 @@ void MeasurementTable::Clear()
     for (Row& row : m_rows)
         for (Cell& cell : row)
             cell.length = 0;
+    m_changes.all = true;
     m_longTexts.clear();
     m_freeLongTexts.clear();
 }
@@ -232,6 +246,7 @@ bool MeasurementTable::InsertRows(size_t pos, size_t numRows)
         return AppendRows(numRows);
     m_rows.insert(m_rows.begin() + pos, numRows, Row{});
     m_marks.insert(m_marks.begin() + pos, numRows, 0);
+    m_changes.all = true;
     Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos), static_cast<int>(numRows));
     return true;
 }
@@ -258,6 +273,7 @@ bool MeasurementTable::DeleteRows(size_t pos, size_t numRows)
     ReleaseLongTexts(pos, numRows);
     m_rows.erase(m_rows.begin() + pos, m_rows.begin() + pos + numRows);
     m_marks.erase(m_marks.begin() + pos, m_marks.begin() + pos + numRows);
+    m_changes.all = true;
     Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(numRows));
     return true;
 }

@@ -4,7 +4,9 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,6 +74,22 @@ public:
     /// A red background marks the cell, anything else (or no attribute) unmarks it.
     void SetAttr(wxGridCellAttr* attr, int row, int col) wxOVERRIDE;
 
+    /// Rows whose texts or marks changed: rows first..last, or every row (`all`) once
+    /// rows were inserted or deleted or the table was cleared. Rows appended empty are
+    /// no change.
+    struct Changes
+    {
+        int first = INT_MAX;
+        int last = -1;
+        bool all = false;
+        bool Any() const { return all || first <= last; }
+    };
+    /// The changes since the last call (at first: all rows); the chart keeps its copy of
+    /// the readings up to date with them.
+    Changes TakeChanges();
+    /// Tells this table from every other one made during the run.
+    std::uint64_t Serial() const { return m_serial; }
+
 private:
     struct Cell
     {
@@ -96,6 +114,13 @@ private:
     std::vector<uint16_t> m_marks;
     static_assert(MEASUREMENT_COLUMNS <= 16, "a row's marks fit one word");
     wxGridCellAttrPtr m_markAttr; // the shared red background of every marked cell
+    Changes m_changes;
+    std::uint64_t m_serial;
+    void Changed(int row)
+    {
+        m_changes.first = std::min(m_changes.first, row);
+        m_changes.last = std::max(m_changes.last, row);
+    }
     std::vector<wxString> m_colLabels; // only the labels that were set, as wxGridStringTable
 };
 

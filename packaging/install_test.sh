@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 [ -x "$prefix/bin/termowid" ] || fail "no launcher"
 [ -x "$prefix/libexec/termowid/termowid" ] || fail "no program"
-[ "$(ls "$prefix/share/termowid/Ikony"/*.bmp | wc -l)" -eq 14 ] || fail "not 14 pictures in Ikony"
+[ "$(ls "$prefix/share/termowid/Ikony"/*.bmp | wc -l)" -eq 19 ] || fail "not 19 pictures in Ikony"
 entry="$prefix/share/applications/termowid.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx "Exec=\"$prefix/bin/termowid\"" "$entry" || fail "desktop entry does not start the launcher: $(grep Exec= "$entry")"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the toolbar bitmaps (Ikony/*.bmp) and the frame icon (app/aaaa_icon.xpm).
+"""Draws the toolbar bitmaps (Ikony/*.bmp: six main tools, eight thermometers, five
+chart tools) and the frame icon (app/aaaa_icon.xpm).
 With --png SIZE FILE it writes only the frame icon as a SIZE x SIZE PNG (for the
 desktop entry; the build makes these).
 
@@ -457,6 +458,71 @@ def icon_thermometer(n):
     return cv
 
 
+def icon_time_axis():
+    """A clock face over an axis: the chart's times along the bottom."""
+    cv = Canvas(24, BG)
+    cv.fill(rect(2, 19, 22, 21), INK)
+    for x in (5, 10, 15, 20):
+        cv.fill(rect(x, 21, x + 1, 23), INK)
+    cv.fill(circle(12, 9.5, 8), INK)
+    cv.fill(circle(12, 9.5, 6.8), WHITE)
+    cv.fill(seg(12, 9.5, 12, 4.5, 1.6), INK)
+    cv.fill(seg(12, 9.5, 15.5, 11.5, 1.6), INK)
+    cv.fill(circle(12, 9.5, 1.2), (215, 45, 40))
+    return cv
+
+
+def icon_full_view():
+    """Four arrows pointing out to the corners of a frame: everything again."""
+    cv = Canvas(24, BG)
+    blue = (36, 110, 205)
+    cv.fill(rrect(6, 6, 18, 18, 1.0), shade(blue, 0.6))
+    cv.fill(rect(7, 7, 17, 17), WHITE)
+    cv.fill(polyline([(8, 15), (11, 11), (13, 13), (16, 9)], 1.5), blue)
+    for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        tip = (12 + sx * 10.5, 12 + sy * 10.5)
+        cv.fill(poly([tip, (tip[0] - sx * 5, tip[1]), (tip[0], tip[1] - sy * 5)]), INK)
+    return cv
+
+
+def icon_statistics():
+    """A sigma beside bars of a minimum, a mean and a maximum."""
+    cv = Canvas(24, BG)
+    cv.fill(polyline([(10, 4), (3, 4), (7.5, 11.5), (3, 19), (10, 19)], 2.0), INK)
+    for i, (h, col) in enumerate(((6, SERIES[0]), (10, SERIES[1]), (15, SERIES[2]))):
+        x0 = 12.5 + i * 3.8
+        cv.fill(rect(x0, 20 - h, x0 + 3, 20), shade(col, 0.7))
+        cv.fill(rect(x0 + 0.6, 20.6 - h, x0 + 2.4, 20), col)
+    cv.fill(rect(11.5, 20, 23, 21), INK)
+    return cv
+
+
+def icon_chart_image():
+    """A framed picture of a chart: the chart saved or copied as an image."""
+    cv = Canvas(24, BG)
+    cv.fill(rrect(1.5, 3.5, 22.5, 20.5, 1.5), (96, 104, 118))
+    cv.fill(rect(2.8, 4.8, 21.2, 19.2), (20, 22, 26))
+    cv.fill(polyline([(4.5, 16), (8.5, 11), (12, 13.5), (15.5, 7.5), (19.5, 9.5)], 1.8), SERIES[0])
+    cv.fill(polyline([(4.5, 17.5), (9, 15.5), (13, 16.5), (19.5, 13)], 1.5), SERIES[3])
+    return cv
+
+
+def icon_csv_export():
+    """A sheet of cells with an arrow out of it: the table to a spreadsheet."""
+    cv = Canvas(24, BG)
+    green = (33, 115, 70)
+    cv.fill(rect(2, 2, 17, 21), shade(green, 0.7))
+    cv.fill(rect(3, 3, 16, 20), WHITE)
+    cv.fill(rect(3, 3, 16, 6.5), green)
+    for y in (10, 13.5, 17):
+        cv.fill(rect(3, y, 16, y + 0.8), (170, 180, 176))
+    for x in (7.5, 11.5):
+        cv.fill(rect(x, 3, x + 0.8, 20), (170, 180, 176))
+    cv.fill(seg(13, 15, 20, 15, 2.2), (215, 45, 40))
+    cv.fill(poly([(23.5, 15), (18.5, 10.5), (18.5, 19.5)]), (215, 45, 40))
+    return cv
+
+
 def icon_app(out=None):
     cv = Canvas(32, None, out)
     # chart panel behind the thermometer
@@ -487,6 +553,11 @@ def main():
         'zapisz': icon_floppy,
         'odtworz': icon_folder,
         'info': icon_info,
+        'os_czasu': icon_time_axis,
+        'pelny_widok': icon_full_view,
+        'statystyka': icon_statistics,
+        'obraz_wykresu': icon_chart_image,
+        'eksport_csv': icon_csv_export,
     }
     for n in range(1, 9):
         bmps['termometr_%d' % n] = (lambda k: lambda: icon_thermometer(k))(n)

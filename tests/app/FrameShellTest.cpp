@@ -118,6 +118,11 @@ TEST_F(FrameShell, ToolTipsAndBlankToolsWithoutIkony)
         {1011, "czujnik 6"},
         {1012, "czujnik 7"},
         {1013, "czujnik 8"},
+        {1014, "oś pozioma: czas pomiaru / numer pomiaru"},
+        {1015, "pełny widok"},
+        {1016, "statystyka pokazanych czujników"},
+        {1017, "obraz wykresu: zapis do pliku PNG lub kopia do schowka"},
+        {1018, "eksport pomiarów do arkusza kalkulacyjnego (CSV)"},
     };
     for (const auto& [id, tip] : tips)
     {
@@ -127,7 +132,8 @@ TEST_F(FrameShell, ToolTipsAndBlankToolsWithoutIkony)
         EXPECT_TRUE(bar->FindById(id)->GetNormalBitmap().IsOk()) << id;
     }
     EXPECT_EQ(bars[0]->GetToolsCount(), 6u);
-    EXPECT_EQ(bars[1]->GetToolsCount(), 15u); // eight tools, seven separators
+    // Eight thermometers with seven separators, then five tools each after a separator.
+    EXPECT_EQ(bars[1]->GetToolsCount(), 25u);
 }
 
 TEST_F(FrameShell, StartUpRunsOnceAndActivationOnlyResetsTheScript)

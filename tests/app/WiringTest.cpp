@@ -49,6 +49,7 @@ public:
     using GUIFrame::rtcAcceptButton;
     using GUIFrame::startCheck;
     using GUIFrame::startStopEnabledCheck;
+    using GUIFrame::statisticsPanel;
     using GUIFrame::unmarkButton;
 
 #define PROBE(Handler, Event)                                                                                          \
@@ -88,6 +89,12 @@ public:
     PROBE(OnFileSelectCell, wxGridEvent)
     PROBE(OnRefreshFiles, wxCommandEvent)
     PROBE(OnImport, wxCommandEvent)
+    PROBE(OnTimeAxisTool, wxCommandEvent)
+    PROBE(OnFullViewTool, wxCommandEvent)
+    PROBE(OnStatisticsTool, wxCommandEvent)
+    PROBE(OnChartImageTool, wxCommandEvent)
+    PROBE(OnCsvExportTool, wxCommandEvent)
+    PROBE(OnStatisticsPaint, wxPaintEvent)
 #undef PROBE
 };
 
@@ -221,6 +228,31 @@ TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
          false},
         {"OnRefreshFiles", [&] { SendCommand(frame->refreshFilesButton, wxEVT_BUTTON); }, false},
         {"OnImport", [&] { SendCommand(frame->importButton, wxEVT_BUTTON); }, false},
+        {"OnTimeAxisTool", [&] { ClickTool(1014); }, true},
+        {"OnTimeAxisTool", [&] { ClickTool(1014); }, true},
+        {"OnFullViewTool", [&] { ClickTool(1015); }, true},
+        // Shown by the first click, so that its paint handler can be reached.
+        {"OnStatisticsTool", [&] { ClickTool(1016); }, true},
+        {"OnStatisticsPaint",
+         [&] {
+             frame->notebook->ChangeSelection(1);
+             frame->statisticsPanel->Refresh();
+             frame->statisticsPanel->Update();
+             PumpUntil(
+                 [&] {
+                     for (const Call& call : frame->calls)
+                         if (call.handler == "OnStatisticsPaint")
+                             return true;
+                     return false;
+                 },
+                 2000ms);
+             frame->notebook->ChangeSelection(0);
+         },
+         true},
+        {"OnStatisticsTool", [&] { ClickTool(1016); }, true},
+        // An empty table: each tells so in a box, which the recorder answers.
+        {"OnChartImageTool", [&] { ClickTool(1017); }, true},
+        {"OnCsvExportTool", [&] { ClickTool(1018); }, true},
         // Last: the close destroys the frame.
         {"OnClose",
          [&] {
@@ -234,7 +266,7 @@ TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
 
     // The toolkit may paint, size or activate by itself at any moment.
     const auto spontaneous = [](const std::string& h) {
-        return h == "OnChartPaint" || h == "OnChartSize" || h == "OnActivate";
+        return h == "OnChartPaint" || h == "OnChartSize" || h == "OnActivate" || h == "OnStatisticsPaint";
     };
     const uint32_t mask = sensorMask;
     for (const Row& row : rows)

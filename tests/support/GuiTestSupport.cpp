@@ -54,11 +54,14 @@ int ModalRecorder::Enter(wxDialog* dialog)
     RecordedDialog rec;
     rec.caption = dialog->GetTitle();
     Answer answer;
+    Fill fill;
     const bool queued = !m_answers.empty();
     if (queued)
     {
         answer = m_answers.front();
         m_answers.pop_front();
+        fill = m_fills.front();
+        m_fills.pop_front();
     }
     if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
     {
@@ -97,6 +100,8 @@ int ModalRecorder::Enter(wxDialog* dialog)
         if (!queued)
             answer.id = wxID_CANCEL;
     }
+    if (fill)
+        fill(*dialog);
     m_dialogs.push_back(rec);
     if (answer.open.count() > 0)
     {

@@ -57,12 +57,19 @@ public:
         /// from elsewhere (open), so that GetPath() differs from GetDirectory().
         wxString typedPath;
     };
+    /// What the user does in a dialog of the program's own before it returns (choose in
+    /// its controls).
+    using Fill = std::function<void(wxDialog&)>;
 
     ModalRecorder() { Register(); }
     ~ModalRecorder() override { Unregister(); }
 
-    void Push(Answer answer) { m_answers.push_back(std::move(answer)); }
-    void PushId(int id) { m_answers.push_back(Answer{id, {}, {}, {}, {}}); }
+    void Push(Answer answer, Fill fill = {})
+    {
+        m_answers.push_back(std::move(answer));
+        m_fills.push_back(std::move(fill));
+    }
+    void PushId(int id) { Push(Answer{id, {}, {}, {}, {}}); }
 
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.
@@ -76,6 +83,7 @@ protected:
 
 private:
     std::deque<Answer> m_answers;
+    std::deque<Fill> m_fills;
     std::vector<RecordedDialog> m_dialogs;
 };
 
