@@ -199,7 +199,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     // --- start: a new user, no settings file; nothing runs until asked.
     m_logger = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, LOGGER);
     MakeFrame();
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(portOpen.load());
     EXPECT_EQ(linkState, LINK_NONE);
 
@@ -301,7 +301,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     EXPECT_EQ(m_boxes.Dialogs()[0].caption, wxString::FromUTF8("BŁĄD!"));
     EXPECT_EQ(linkState, LINK_LOST);
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 5000ms));
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(startCheck->IsEnabled());
 
     // The program stays usable: the table, its mark and the chart are still there.

@@ -117,10 +117,11 @@ TEST_F(LinkSearch, StoredPortAndRateAreProbedFirst)
     WriteSettings(5, 3);
     MakeFrame();
 
-    // One step, one probe: found before the handler returns, and the connect
-    // conversation has begun.
+    // One step, one probe: found before the handler returns; the connect conversation
+    // begins once the receive thread has the port.
     ClickTool(ID_TOOL_CONNECT);
-    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_FALSE(searchTimer->IsRunning());
+    EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
     EXPECT_EQ(baudText->GetValue(), "9600");
     const std::vector<std::string> received = com5.ReceivedLines();
     ASSERT_GE(received.size(), 1u);
@@ -150,8 +151,11 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         portNumber = 1;
         baudIndex = c.baud;
         ClickTool(ID_TOOL_CONNECT);
-        // Found: the connect conversation has already sent its "+++".
-        EXPECT_EQ(linkState == LINK_SERVICE, c.found);
+        // Found: no next search step waits, and the connect conversation sends its "+++"
+        // once the receive thread has the port.
+        EXPECT_EQ(searchTimer->IsRunning(), !c.found);
+        if (c.found)
+            EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;

@@ -266,7 +266,7 @@ TEST_F(LinkThread, ClosingTheFrameEndsTheThreadWithinASecond)
     EXPECT_EQ(receiveThread, nullptr);
     EXPECT_FALSE(receiverRunning.load());
     ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
-    EXPECT_EQ(pollTimer, nullptr);
+    EXPECT_EQ(searchTimer, nullptr) << "the timers went with the frame";
     m_frame = nullptr;
     com1.HoldOutput(false);
 }
@@ -390,7 +390,7 @@ TEST_F(LinkDispatch, ConversationRunsAtLineSpeed)
 // the stream without idle ticks
 // ----------------------------------------------------------------------------
 
-TEST_F(LinkDispatch, PollRestsWhileNothingArrivesAndStoresEveryRecord)
+TEST_F(LinkDispatch, StreamNeedsNoTimerAndStoresEveryRecord)
 {
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
@@ -398,22 +398,19 @@ TEST_F(LinkDispatch, PollRestsWhileNothingArrivesAndStoresEveryRecord)
     ASSERT_TRUE(GoOnlineQuietly());
     ClearMeasurementTable(measurementCount);
 
-    ASSERT_TRUE(PumpUntil([] { return !pollTimer->IsRunning(); }, 2000ms)) << "the poll keeps ticking";
+    // Nothing ticks while nothing arrives: the receive thread's notices drive the poll.
+    const auto noTimer = [] { return !searchTimer->IsRunning() && !replyTimer->IsRunning(); };
+    ASSERT_TRUE(PumpUntil(noTimer, 2000ms));
     const char* const records[] = {"N:1\r\nTime:10:00:00\r\nT1=20.1\r\nT2=20.2\r\nT3=20.3\r\nT4=20.4\r\n",
                                    "T5=20.5\r\nT6=20.6\r\nT7=20.7\r\nT8=20.8C\r\n"};
     com1.Write(records[0]);
     PumpFor(120ms);
+    EXPECT_EQ(measurementCount, 0) << "half a record is no record";
     com1.Write(records[1]);
     ASSERT_TRUE(PumpUntil([] { return measurementCount == 1; }, 2000ms));
     EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:1");
     EXPECT_EQ(measurementGrid->GetCellValue(0, 9), "T8=20.8C");
-    EXPECT_TRUE(PumpUntil([] { return !pollTimer->IsRunning(); }, 2000ms));
-
-    // A stopped poll (as during a save) stays stopped when bytes arrive.
-    Timery().StopPollTimer();
-    com1.Write("N:2\r\n");
-    PumpFor(150ms);
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_TRUE(noTimer());
 }
 
 // ----------------------------------------------------------------------------

@@ -507,7 +507,7 @@ TEST_F(ServiceInterrupted, HangUpInTheMiddleOfAReply)
     EXPECT_TRUE(ConversationOver());
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms));
     EXPECT_FALSE(startCheck->IsEnabled());
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(replyTimer->IsRunning());
 }
 } // namespace

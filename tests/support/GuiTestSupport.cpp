@@ -268,11 +268,8 @@ void ClickTab(int page)
 
 bool SendCommandAs(uint8_t state, const std::string& command)
 {
-    if (command.size() > sizeof txBuffer)
-        return false;
-    std::memcpy(txBuffer, command.data(), command.size());
     linkState = state;
-    return ObslugaUART().StartTransaction(txBuffer, static_cast<int32_t>(command.size()));
+    return ObslugaUART().SendCommand(command.data(), command.size());
 }
 
 bool ConversationIdle()
