@@ -37,15 +37,12 @@ protected:
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);
     }
 
-    /// Connects, and cuts the connect conversation that the search starts (as a window
-    /// switch would) once its "+++" has been answered: these tests drive the link
-    /// themselves and want the logger in command mode on a quiet line.
+    /// Connects, and ends the connect conversation that the search starts once its "+++"
+    /// has been answered: these tests drive the link themselves and want the logger in
+    /// command mode on a quiet line.
     bool ConnectLinkOnly(std::chrono::milliseconds timeout = 20000ms)
     {
-        serviceLine[0] = 0;
-        ClickTool(ID_TOOL_CONNECT);
-        ResetCommandSequence();
-        return PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
+        return ConnectToCommandMode(timeout);
     }
 
     /// Sends one command the way the service conversations do, and waits for the

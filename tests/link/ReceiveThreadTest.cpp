@@ -105,10 +105,7 @@ protected:
     /// the link is left on line for the test to drive.
     bool GoOnlineQuietly()
     {
-        serviceLine[0] = 0;
-        ClickTool(ID_TOOL_CONNECT);
-        ResetCommandSequence();
-        if (!PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, 20000ms))
+        if (!ConnectToCommandMode(20000ms))
             return false;
         linkState = LINK_ONLINE;
         return true;

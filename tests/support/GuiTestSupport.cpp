@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/Wykresy.h"
@@ -53,6 +54,7 @@ int ModalRecorder::Enter(wxDialog* dialog)
 {
     RecordedDialog rec;
     rec.caption = dialog->GetTitle();
+    rec.linkState = linkState;
     Answer answer;
     Fill fill;
     const bool queued = !m_answers.empty();
@@ -188,6 +190,19 @@ void ResetProgramState()
     replyLineHook = nullptr;
 }
 
+std::vector<std::vector<std::string>> TableRows()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < measurementCount; ++row)
+    {
+        std::vector<std::string> fields;
+        for (int col = 0; col < measurementGrid->GetNumberCols(); ++col)
+            fields.push_back(std::string(measurementGrid->GetCellValue(row, col).utf8_str()));
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
 wxString Message(unsigned code)
 {
     const MessageEntry* entry = FindMessage(code);
@@ -272,6 +287,19 @@ bool SendCommandAs(uint8_t state, const std::string& command)
     return ObslugaUART().SendCommand(command.data(), command.size());
 }
 
+bool ConnectToCommandMode(std::chrono::milliseconds timeout)
+{
+    serviceLine[0] = 0;
+    void (*const dispatcher)(const char*) = serviceLineDispatcher;
+    serviceLineDispatcher = [](const char*) {};
+    ClickTool(ID_TOOL_CONNECT);
+    const bool answered = PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
+    serviceLineDispatcher = dispatcher;
+    ResetCommandSequence();
+    Timery().StopReplyTimer();
+    return answered;
+}
+
 bool ConversationIdle()
 {
     return commandSequence[commandCursor] == SEQUENCE_END && linkState != LINK_SERVICE && linkState != LINK_FILE &&
@@ -312,10 +340,6 @@ void FrameTest::SetUp()
 void FrameTest::MakeFrame()
 {
     m_frame = new TRM4810Frame(nullptr);
-    // Without a window manager the X focus goes to whichever test process last mapped a
-    // window; the activations that follow belong to no test and would cut its
-    // conversations. Tests that want one call OnActivate themselves.
-    m_frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
     m_frame->ShowAndStart();
     wxYield();
 }

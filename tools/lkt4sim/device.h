@@ -44,6 +44,9 @@ struct DeviceConfig
     long malformedEvery = 0;            ///< > 0: every N-th record is malformed (a key missing, or "T8=" without "C")
     long extraLineAfter = -1;           ///< >= 0: the reply to command K+1 comes after an unsolicited line
     std::string extraLine = "RTC ALARM";
+    long extraLines = 1;                ///< that many unsolicited lines...
+    Micros extraLineGap = 0;            ///< ...this far apart, before the reply
+    bool refuseWrites = false;          ///< writes (status, period, clock) answered "ERROR"
     long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
     long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
     long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
