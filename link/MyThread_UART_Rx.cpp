@@ -91,8 +91,13 @@ bool MyThread_UART_Rx::OpenWhenPossible()
     const auto deadline = std::chrono::steady_clock::now() + OPEN_LIMIT;
     while (!m_stop.load())
     {
-        if (comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE))
+        int error = 0;
+        if (comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE, &error))
+        {
+            receiverOpenError = 0;
             return true;
+        }
+        receiverOpenError = error;
         if (std::chrono::steady_clock::now() >= deadline)
             break;
         if (comm.WaitEvents(m_wakeFd, false, OPEN_RETRY_MS) & WAKE_SIGNALLED)
@@ -190,6 +195,13 @@ void MyThread_UART_Rx::SendPending()
 {
     if (!txPending.load())
         return;
+    // What the driver holds now came before the command: the GUI must see it as such (a
+    // record the logger had begun is no reply).
+    for (int chunks = 0; chunks < RX_RING_SIZE / RECEIVE_CHUNK + 1; ++chunks)
+    {
+        if (ReceiveStep() != Received::Bytes)
+            break;
+    }
     uint8_t command[TX_BUFFER_SIZE];
     long len = 0;
     {
@@ -199,6 +211,7 @@ void MyThread_UART_Rx::SendPending()
             std::memcpy(command, txStart, static_cast<size_t>(len));
         txEnd = txStart;
         txPending = false;
+        rxBeforeCommand = rxWrite.load() - rxRing;
     }
     if (len > 0)
         CComm().WriteBuffer(command, static_cast<uint16_t>(len), m_wakeFd, m_stop);

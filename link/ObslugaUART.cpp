@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 #include <wx/textctrl.h>
 
@@ -56,9 +57,16 @@ enum class LiveRecords
 {
     None,
     FirstLine,  ///< only the first line can complete the held head (file commands)
-    UntilReply, ///< records may come until the escape's answer (the logger leaves streaming)
+    UntilReply, ///< whole records may come until the first reply line
 };
 LiveRecords gs_liveRecords = LiveRecords::None;
+// The conversation's command left the stream: what came before it went out is still the
+// stream's, and is sorted out before the first reply line is taken.
+bool gs_commandFromStream = false;
+// Its replies are never records (the escape, the file list): records of the stream may
+// still come first, whole, and are stored until the reply.
+bool gs_repliesAreNoRecords = false;
+bool gs_beforeCommandPending = false;
 
 // The step under way: when its command went out, and how many lines it did not take.
 Clock::time_point gs_stepSent;
@@ -126,19 +134,6 @@ bool TakeReplyLine(char* line, bool& ready)
     return true;
 }
 
-/// The text of a record still on the line: from its start ("N:", or "T1=" without one) to
-/// the end of what came; empty when the text holds no record start.
-std::string RecordHead(const char* text, size_t length)
-{
-    const std::string_view bytes(text, length);
-    size_t start = bytes.find("N:");
-    if (start == std::string_view::npos)
-        start = bytes.find("T1=");
-    if (start == std::string_view::npos)
-        return std::string();
-    return std::string(bytes.substr(start));
-}
-
 /// A line that, after the record head held back at the conversation's start, makes a
 /// complete record is a live record: stored in the table, and no reply.
 bool TakeLiveRecord(const char* line)
@@ -177,16 +172,49 @@ void OnReceiverOpened(uint32_t generation, bool ok)
         onOpened(ok);
 }
 
+/// Once the command has gone out, settles what came before it: records of the stream are
+/// stored, a record still on the line becomes the held head, and for a command that did
+/// not leave the stream the bytes are dropped (they cannot answer it). Returns false while
+/// the command still waits to be sent. Called with the thread parked.
+bool SettleBytesBeforeCommand()
+{
+    if (rxBeforeCommand < 0)
+        return false;
+    const long before = std::min<long>(rxBeforeCommand, rxWrite.load() - rxRead);
+    std::string stream;
+    if (before > 0)
+    {
+        stream.assign(reinterpret_cast<const char*>(rxRead), static_cast<size_t>(before));
+        const size_t tail = static_cast<size_t>(rxWrite.load() - (rxRead + before));
+        std::memmove(rxRing, rxRead + before, tail);
+        rxRead = rxRing;
+        rxWrite.store(rxRing + tail);
+    }
+    rxBeforeCommand = 0;
+    if (!gs_beforeCommandPending)
+        return true;
+    gs_beforeCommandPending = false;
+    if (!gs_commandFromStream)
+        return true;
+    std::string text = gs_recordHead + stream;
+    const int consumed = StoreMeasurementRecords(text.data(), static_cast<int>(text.size()));
+    gs_recordHead = std::string(PendingRecordStart(std::string_view(text).substr(static_cast<size_t>(consumed))));
+    gs_liveRecords = gs_repliesAreNoRecords ? LiveRecords::UntilReply
+                                        : (gs_recordHead.empty() ? LiveRecords::None : LiveRecords::FirstLine);
+    return true;
+}
+
 /// Takes a reply line that has become complete and hands it to its dispatcher at once.
 bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
 {
     if (!portOpen.load())
         return false;
-    if (!ready && rxRead != rxWrite.load())
+    if (!ready && (gs_beforeCommandPending || rxRead != rxWrite.load()))
     {
         ObslugaUART uart;
         uart.PauseReceiver();
-        TakeReplyLine(line, ready);
+        if (SettleBytesBeforeCommand())
+            TakeReplyLine(line, ready);
         uart.ResumeReceiver();
     }
     if (!ready)
@@ -214,6 +242,7 @@ void ResetLinkState()
     std::memset(txBuffer, 0, sizeof txBuffer);
     txStart = txEnd = txBuffer;
     txPending = false;
+    rxBeforeCommand = 0;
     lineTerminator = '\r';
     std::memset(serviceLine, 0, sizeof serviceLine);
     std::memset(fileLine, 0, sizeof fileLine);
@@ -225,6 +254,7 @@ void ResetLinkState()
     gs_onOpened = nullptr;
     gs_recordHead.clear();
     gs_liveRecords = LiveRecords::None;
+    gs_beforeCommandPending = false;
     gs_linesNotTaken = 0;
     linkState = LINK_NONE;
     portNumber = 0;
@@ -241,6 +271,7 @@ bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bo
     ResetRingPointers();
     txStart = txEnd = txBuffer;
     txPending = false;
+    rxBeforeCommand = 0;
     gs_onOpened = onOpened;
     if (StartReceiver(port, baudRate))
         return true;
@@ -258,11 +289,13 @@ void ObslugaUART::DropLink(uint8_t endState)
     ResetRingPointers();
     txStart = txEnd = txBuffer;
     txPending = false;
+    rxBeforeCommand = 0;
     ResumeReceiver();
     serviceReplyReady = false;
     fileReplyReady = false;
     gs_recordHead.clear();
     gs_liveRecords = LiveRecords::None;
+    gs_beforeCommandPending = false;
     // Whatever conversation ran has ended with the link; an import cut short keeps only
     // the rows its records filled.
     ResetCommandSequence();
@@ -307,19 +340,16 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
     if (fromStream)
         PollMeasurementStream();
     PauseReceiver();
-    if (fromStream)
-    {
-        // What stays is a record still on the line (or nothing worth keeping).
-        gs_recordHead = RecordHead(reinterpret_cast<const char*>(rxRead), static_cast<size_t>(rxWrite.load() - rxRead));
-        const bool escape = length == 3 && std::memcmp(bytes, "+++", 3) == 0;
-        gs_liveRecords = escape ? LiveRecords::UntilReply
-                                : (gs_recordHead.empty() ? LiveRecords::None : LiveRecords::FirstLine);
-    }
-    else
-    {
-        gs_recordHead.clear();
-        gs_liveRecords = LiveRecords::None;
-    }
+    // What stays is the start of a record still on the line, or nothing worth keeping; the
+    // bytes that come before the command goes out are added to it once it has.
+    gs_recordHead = fromStream ? std::string(reinterpret_cast<const char*>(rxRead),
+                                             static_cast<size_t>(rxWrite.load() - rxRead))
+                               : std::string();
+    gs_liveRecords = LiveRecords::None;
+    gs_commandFromStream = fromStream;
+    const std::string_view command(bytes, length);
+    gs_repliesAreNoRecords = command == "+++" || command.substr(0, 9) == "PLIK_LIST";
+    gs_beforeCommandPending = true;
     lineTerminator = '\r';
     ResetRingPointers();
     // A line captured for the previous command but never dispatched must not be taken
@@ -330,6 +360,7 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
     txStart = txBuffer;
     txEnd = txBuffer + length;
     txPending = length > 0;
+    rxBeforeCommand = length > 0 ? -1 : 0;
     ResumeReceiver();
     receiveThread->Wake();
     gs_stepSent = Clock::now();

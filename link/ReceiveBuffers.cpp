@@ -13,6 +13,8 @@ uint8_t txBuffer[TX_BUFFER_SIZE];
 uint8_t* txStart = txBuffer;
 uint8_t* txEnd = txBuffer;
 std::atomic<bool> txPending{false};
+long rxBeforeCommand = 0;
 std::atomic<bool> portOpen{false};
 std::atomic<bool> receiverRunning{false};
 std::atomic<bool> inputNoticePending{false};
+std::atomic<int> receiverOpenError{0};

@@ -31,12 +31,18 @@ extern uint8_t* txStart;
 extern uint8_t* txEnd;
 /// A transmit range waits: lets an idle receive thread skip its pass without locking.
 extern std::atomic<bool> txPending;
+/// How many bytes at the ring's start came before the last command went out; -1 while
+/// it waits to be sent. Set by the receive thread as it takes the command, so that no
+/// byte that was already in when the command was written is taken for its reply.
+extern long rxBeforeCommand;
 
 /// The receive thread's announcement that it holds the port: raised once its port is
 /// open, cleared when it has closed it. Written by the receive thread only.
 extern std::atomic<bool> portOpen;
 /// True from the thread's creation until it has closed the port and left its loop.
 extern std::atomic<bool> receiverRunning;
+/// Why the receive thread's last try to open its port failed (an errno; 0: it did not fail).
+extern std::atomic<int> receiverOpenError;
 /// One input notice at a time: set by the receive thread when it posts one, cleared by the
 /// GUI thread when it starts handling it.
 extern std::atomic<bool> inputNoticePending;

@@ -5,6 +5,8 @@
 
 #include "measure/RecordParser.h"
 
+#include <algorithm>
+
 #include "app/LoggerText.h"
 
 namespace
@@ -84,4 +86,24 @@ RecordScan ScanMeasurementRecord(const char* text, std::size_t length)
     const std::size_t end = live[close] == 'C' ? close + 1 : close;
     FillFields(live.substr(start, end - start), scan);
     return scan;
+}
+
+std::string_view PendingRecordStart(std::string_view text)
+{
+    for (const std::string_view key : {RECORD_KEYS[0], RECORD_KEYS[2]})
+    {
+        const std::size_t start = text.find(key);
+        if (start != std::string_view::npos)
+            return text.substr(start);
+    }
+    // A record whose first byte has come and whose second has not.
+    for (const std::string_view key : {RECORD_KEYS[0], RECORD_KEYS[2]})
+    {
+        for (std::size_t n = std::min(key.size() - 1, text.size()); n > 0; --n)
+        {
+            if (text.substr(text.size() - n) == key.substr(0, n))
+                return text.substr(text.size() - n);
+        }
+    }
+    return {};
 }

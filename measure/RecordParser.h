@@ -51,6 +51,11 @@ struct RecordScan
 /// A NUL byte ends the text for every search.
 RecordScan ScanMeasurementRecord(const char* text, std::size_t length);
 
+/// The start of a record still on the line in the text left after the complete records
+/// were taken: from its "N:" (or "T1=" without one) to the end, or the end of the text
+/// when it is the first bytes of such a key ("N", "T1"); empty when no record has begun.
+std::string_view PendingRecordStart(std::string_view text);
+
 /// Hands every complete record in text[0..length) to store, in order, and returns how
 /// many bytes were consumed; the bytes from that offset on are the pending tail.
 template <typename Store>

@@ -240,8 +240,8 @@ TEST_F(LinkGarbage, LineLongerThanTheRingInAConversationIsDroppedAndTheReplyStil
     WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
-    ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 5000ms)) << "status read sent";
-    PumpFor(100ms);
+    ASSERT_TRUE(PumpUntil([&port] { return port.Received().find("ATS500>\r") != std::string::npos; }, 5000ms))
+        << "status read sent";
     // Two rings' worth of noise without a line end, then the status reply.
     port.Write(std::string(2 * RX_RING_SIZE + 100, 'x') + "AT$S500< 1=0 2=0 3=0 4=1 5=0 6=0 7=1\r");
     ASSERT_TRUE(PumpUntil([] { return commandCursor > 3; }, 5000ms)) << "the reply was never taken";

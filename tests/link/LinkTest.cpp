@@ -252,6 +252,8 @@ TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
     // A line with a NUL inside is cut there, and nothing else happens.
     serviceLine[0] = 0;
     ASSERT_TRUE(SendCommandAs(LINK_SERVICE, "AT/N\r"));
+    // A logger answers what it has read: bytes from before the command are no reply.
+    ASSERT_TRUE(PumpUntil([&com1] { return com1.Received().find("AT/N\r") != std::string::npos; }, 3000ms));
     com1.Write(std::string("AT/N<4", 6) + std::string(1, '\0') + "2\r");
     ASSERT_TRUE(PumpUntil([] { return serviceLine[0] != 0; }, 3000ms));
     EXPECT_STREQ(serviceLine, "AT/N<4");

@@ -25,6 +25,7 @@
 #include "link/CComm.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "link/MyThread_UART_Rx.h"
 #include "measure/MeasurementStream.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -206,6 +207,36 @@ TEST_F(LinkThread, SearchReapsALiveThreadBeforeItsFirstProbe)
     for (size_t at = 0; (at = transcript.find("port closed", at)) != std::string::npos; ++at)
         ++closed;
     EXPECT_GE(closed + 1, opened) << transcript;
+}
+
+TEST_F(LinkThread, LinkWaitsForTheReceiveThreadToHaveThePort)
+{
+    SimulatorProcess com1(m_dir.Path(), 1);
+    MakeFrame();
+    // Another program holds the port a while after the search let it go.
+    auto holder = std::make_unique<PortHolder>(m_dir.Path() + "/porty/com1");
+    static int opened;
+    opened = -1;
+    ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
+    PumpFor(700ms);
+    EXPECT_EQ(opened, -1) << "still waiting for the port";
+    EXPECT_NE(linkState, LINK_ONLINE);
+    holder.reset();
+    ASSERT_TRUE(PumpUntil([] { return opened != -1; }, 3000ms));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_TRUE(ObslugaUART().LinkUp());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+
+    // A port that never comes free: the link is given up after the thread's time for it.
+    ObslugaUART().DropLink(LINK_NONE);
+    holder = std::make_unique<PortHolder>(m_dir.Path() + "/porty/com1");
+    opened = -1;
+    ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
+    ASSERT_TRUE(PumpUntil([] { return opened != -1; }, MyThread_UART_Rx::OPEN_LIMIT + 2000ms));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(receiveThread, nullptr);
 }
 
 TEST_F(LinkThread, PauseAndStopDoNotWaitForAStalledWrite)

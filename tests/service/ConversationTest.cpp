@@ -51,7 +51,8 @@ protected:
         const std::vector<Strings> sent = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX"));
         const std::vector<Strings> stored = TableRows();
         ASSERT_GE(sent.size(), stored.size());
-        EXPECT_EQ(stored, std::vector<Strings>(sent.begin(), sent.begin() + static_cast<long>(stored.size())));
+        EXPECT_EQ(stored, std::vector<Strings>(sent.begin(), sent.begin() + static_cast<long>(stored.size())))
+            << Logger().Transcript();
         // Only records still on the line may be missing from the table's end.
         EXPECT_LE(sent.size() - stored.size(), 1u);
     }
@@ -201,6 +202,8 @@ TEST_F(Conversation, RecordOnTheLineWhenEscapeGoesOutIsStoredInOrder)
     for (int i = 0; i < 12; ++i)
     {
         SCOPED_TRACE(i);
+        // Clicks at every phase of the logger's schedule of records.
+        PumpFor(std::chrono::milliseconds(i * 17 % 200));
         ClickTool(1001);
         ASSERT_TRUE(WaitQuiet(15000ms)) << Logger().Transcript();
         ASSERT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;

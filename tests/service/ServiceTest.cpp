@@ -479,8 +479,8 @@ TEST_F(ServiceInterrupted, UnacceptedLineThenSilenceEndsInNoResponse)
     WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
-    ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 3000ms)) << "status read sent";
-    PumpFor(100ms);
+    ASSERT_TRUE(PumpUntil([&port] { return port.Received().find("ATS500>\r") != std::string::npos; }, 3000ms))
+        << "status read sent";
     port.Write("ERROR\r");
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 5000ms)) << "waits for ever";
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});

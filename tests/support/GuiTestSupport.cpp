@@ -367,7 +367,8 @@ bool FrameTest::LoggerSession(SessionOptions options)
     if (!options.waitConnected)
         return true;
     const bool connected = WaitConnected(std::chrono::milliseconds(20000));
-    EXPECT_TRUE(connected) << "state " << int(linkState) << "\n" << m_logger->Transcript();
+    EXPECT_TRUE(connected) << "state " << int(linkState) << ", last open error " << receiverOpenError.load() << "\n"
+                           << m_logger->Transcript();
     EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
     return connected && m_boxes.Dialogs().empty();
 }
