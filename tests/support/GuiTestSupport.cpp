@@ -110,7 +110,13 @@ int ModalRecorder::Enter(wxDialog* dialog)
         // A real modal dialog runs its own event loop; so does this one while "open".
         wxGUIEventLoop loop;
         wxTimer close;
-        close.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        close.Bind(wxEVT_TIMER, [&loop, &close](wxTimerEvent&) {
+            // A box opened meanwhile runs its own loop inside this one: this one ends after it.
+            if (loop.IsRunning())
+                loop.Exit();
+            else
+                close.StartOnce(20);
+        });
         close.StartOnce(static_cast<int>(answer.open.count()));
         loop.Run();
     }

@@ -71,6 +71,12 @@ public:
         m_fills.push_back(std::move(fill));
     }
     void PushId(int id) { Push(Answer{id, {}, {}, {}, {}}); }
+    /// Forgets the answers that no dialog has taken.
+    void DropAnswers()
+    {
+        m_answers.clear();
+        m_fills.clear();
+    }
 
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.

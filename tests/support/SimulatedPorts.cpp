@@ -140,9 +140,9 @@ SimulatorProcess::SimulatorProcess(const std::string& dir, int com, const std::v
         execv(argv[0], argv.data());
         _exit(127);
     }
-    // Ready once the link exists.
+    // Ready once the link exists (seconds on a loaded machine).
     m_link = link;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1000; ++i)
     {
         char target[4096];
         const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);

@@ -367,7 +367,7 @@ std::string Device::Execute(const std::string& command, Micros now)
 
     const bool write = StartsWith(command, "ATS500=") || StartsWith(command, "ATS501=") ||
                        StartsWith(command, "AT$S230=") || StartsWith(command, "AT$S231=");
-    if (write && m_config.refuseWrites)
+    if (write && m_config.refuseWritesEvery > 0 && ++m_writes % m_config.refuseWritesEvery == 0)
         return "ERROR";
     if (StartsWith(command, "ATS500="))
         return WriteStatus(command.substr(7), now);

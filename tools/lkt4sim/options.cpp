@@ -88,7 +88,7 @@ enum OptionId
     kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
     kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter,
-    kExtraLines, kExtraLineGapMs, kRefuseWrites
+    kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery
 };
 
 const option kLongOptions[] = {
@@ -127,6 +127,7 @@ const option kLongOptions[] = {
     { "extra-lines", required_argument, nullptr, kExtraLines },
     { "extra-line-gap-ms", required_argument, nullptr, kExtraLineGapMs },
     { "refuse-writes", no_argument, nullptr, kRefuseWrites },
+    { "refuse-writes-every", required_argument, nullptr, kRefuseWritesEvery },
     { "hangup-mid-reply", required_argument, nullptr, kHangupMidReply },
     { "file-name", required_argument, nullptr, kFileName },
     { "cut-record", required_argument, nullptr, kCutRecord },
@@ -264,7 +265,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             ok = ParseLong(arg, 0, 3600000, n);
             device.extraLineGap = MillisToMicros(n);
             break;
-        case kRefuseWrites: device.refuseWrites = true; break;
+        case kRefuseWrites: device.refuseWritesEvery = 1; break;
+        case kRefuseWritesEvery:
+            ok = ParseLong(arg, 1, 1000000, n);
+            device.refuseWritesEvery = n;
+            break;
         case kExtraLineText:
             device.extraLine = arg;
             ok = device.extraLine.find_first_of("\r\n") == std::string::npos;
@@ -393,6 +398,9 @@ Faults:
   --extra-line-gap-ms MS
                       ...MS apart, the reply MS after the last of them
   --refuse-writes     answer every write (status, period, clock) with ERROR
+  --refuse-writes-every N
+                      answer every N-th write command with ERROR (a clock write
+                      is two commands)
   --hangup-mid-reply K
                       send half the reply to command K+1, no terminator, then
                       close the pty, remove the link and exit (status 0)
