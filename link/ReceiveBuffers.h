@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <mutex>
 
-constexpr int RX_RING_SIZE = 1024;
+/// Room for about 5 s of a full line at 115,200 bit/s: the GUI thread may stall that long
+/// (a layout, a busy machine) before the thread stops reading and the driver overruns.
+constexpr int RX_RING_SIZE = 65536;
 constexpr int TX_BUFFER_SIZE = 1024;
 constexpr int RECEIVE_CHUNK = 255;
 
