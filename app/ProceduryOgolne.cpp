@@ -47,6 +47,8 @@ const CatalogueRow CATALOGUE[] = {
       "Funkcje na tej zakładce staną się aktywne\npo nawiązaniu połączenia z płytką rejestratora.\nW tym celu "
       "należy otworzyć zakładkę Tryb Rozszerzony",
       STYLE_INFO}},
+    {MSG_SETTING_REFUSED,
+     {CAPTION_ERROR, "Urządzenie nie przyjęło nowego ustawienia,\npozostaje poprzednie.", STYLE_ERROR}},
 };
 
 const char ABOUT_TEXT[] = "Termowid program sterujący\n"
@@ -81,16 +83,12 @@ void ResetCommandSequence()
 
 int ShowModalDialog(wxDialog& dialog)
 {
-    const int answer = dialog.ShowModal();
-    ResetCommandSequence();
-    return answer;
+    return dialog.ShowModal();
 }
 
 int ShowModalBox(const wxString& text, const wxString& caption, long style)
 {
-    const int answer = wxMessageBox(text, caption, style, nullptr);
-    ResetCommandSequence();
-    return answer;
+    return wxMessageBox(text, caption, style, nullptr);
 }
 
 void ProceduryOgolne::ShowMessage(unsigned code)

@@ -14,7 +14,8 @@ enum MessageCode : unsigned
     MSG_SETTINGS_CHANGED = 3,
     MSG_BAD_PARAMETER = 4,
     MSG_NO_RESPONSE = 8,
-    MSG_TAB_INACTIVE = 9
+    MSG_TAB_INACTIVE = 9,
+    MSG_SETTING_REFUSED = 11
 };
 
 /// Caption, text and icon style of one catalogue entry.
@@ -28,9 +29,7 @@ struct MessageEntry
 /// The catalogue entry for a code, or nullptr when the code has none.
 const MessageEntry* FindMessage(unsigned code);
 
-/// Puts the conversation script back on a lone end marker. Windows re-activates the
-/// frame whenever a modal box closes and the activation does this; GTK without a
-/// window manager sends no activation, so every box of the program calls it itself.
+/// Puts the conversation script back on a lone end marker: no conversation under way.
 void ResetCommandSequence();
 
 class wxTextCtrl;
@@ -40,12 +39,12 @@ void WriteNumber(wxTextCtrl* box, long number);
 
 class wxDialog;
 
-/// Shows a dialog modally and resets the conversation script once it has closed.
-/// Returns what ShowModal returns.
+/// Shows a dialog modally; a conversation under way goes on meanwhile (the modal loop runs
+/// the link). Returns what ShowModal returns.
 int ShowModalDialog(wxDialog& dialog);
 
-/// Shows a modal message box with no parent and resets the conversation script once
-/// it has closed. Returns what wxMessageBox returns.
+/// Shows a modal message box with no parent; a conversation under way goes on meanwhile.
+/// Returns what wxMessageBox returns.
 int ShowModalBox(const wxString& text, const wxString& caption, long style);
 
 class ProceduryOgolne

@@ -90,20 +90,29 @@ void SyncDirectory(const std::string& path)
 }
 
 /// The fallback for a folder that takes no new file: the existing file is rewritten
-/// where it stands.
+/// where it stands. The room for the new text is taken first, so that a disk with too
+/// little of it leaves the old file untouched; only then is it overwritten and cut to size.
 bool WriteInPlace(const std::string& path, std::string_view text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && WriteAll(fd, text) &&
-              ::fsync(fd) == 0;
+    const off_t size = static_cast<off_t>(text.size());
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size == 0 || ::posix_fallocate(fd, 0, size) == 0) &&
+              WriteAll(fd, text) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     return ok;
 }
 
 } // namespace
+
+bool MayRewriteInPlace(int createError)
+{
+    // The folder refuses a new file but the file itself may be writable. A full disk or
+    // quota is no reason: the file would be cut and then not fit.
+    return createError == EACCES || createError == EPERM;
+}
 
 bool WriteFileReplacing(const std::string& name, std::string_view text)
 {
@@ -121,13 +130,12 @@ bool WriteFileReplacing(const std::string& name, std::string_view text)
     std::string temp;
     const int fd = CreateTemporary(path, temp);
     if (fd < 0)
-    {
-        const bool refused = errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC ||
-                             errno == EDQUOT;
-        return exists && refused && WriteInPlace(path, text);
-    }
+        return exists && MayRewriteInPlace(errno) && WriteInPlace(path, text);
 
-    // A replaced file keeps its mode.
+    // A replaced file keeps its owner and group where this process may give them (a save
+    // by another user must not make the file theirs), and its mode.
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)!::fchown(fd, old.st_uid, old.st_gid);
     bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)

@@ -19,6 +19,7 @@
 #include "charts/ChartExport.h"
 #include "charts/Wykresy.h"
 #include "charts/WykresyEdycja.h"
+#include "import/TrybPolecen.h"
 #include "import/ZakladkaImportu.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
@@ -41,9 +42,17 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     : GUIFrame(parent, wxID_ANY, wxT("Termowid"), wxDefaultPosition, wxSize(980, 650),
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL)
 {
-    portOpen = false;
     PublishControls();
     linkState = LINK_NONE;
+    // Reply lines go to the dispatcher of their conversation's kind.
+    serviceLineDispatcher = [](const char* line) { TrybSerwisowy().RunServiceSequence(line); };
+    fileLineDispatcher = [](const char* line) { TrybPolecen().RunFileSequence(line); };
+    conversationGiveUp = [](uint8_t state) {
+        if (state == LINK_SERVICE)
+            TrybSerwisowy().GiveUpStep();
+        else
+            TrybPolecen().GiveUpStep();
+    };
     ResetImportPageState();
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
@@ -68,7 +77,7 @@ TRM4810Frame::~TRM4810Frame()
     // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
     // The frame owns its timers; none may fire into a half-destroyed frame.
-    for (wxTimer** timer : {&searchTimer, &replyTimer, &pollTimer, &chartTimer})
+    for (wxTimer** timer : {&searchTimer, &replyTimer, &chartTimer})
     {
         delete *timer;
         *timer = nullptr;
@@ -131,13 +140,12 @@ void TRM4810Frame::PublishControls()
 
 void TRM4810Frame::CreateTimers()
 {
+    // No poll timer: the receive thread's notices of received bytes drive the poll.
     searchTimer = new wxTimer(this, SEARCH_TIMER_ID);
     replyTimer = new wxTimer(this, REPLY_TIMER_ID);
-    pollTimer = new wxTimer(this, POLL_TIMER_ID);
     chartTimer = new wxTimer(this, CHART_TIMER_ID);
     Bind(wxEVT_TIMER, &TRM4810Frame::OnSearchTick, this, SEARCH_TIMER_ID);
     Bind(wxEVT_TIMER, &TRM4810Frame::OnReplyTick, this, REPLY_TIMER_ID);
-    Bind(wxEVT_TIMER, &TRM4810Frame::OnPollTick, this, POLL_TIMER_ID);
     Bind(wxEVT_TIMER, &TRM4810Frame::OnChartTick, this, CHART_TIMER_ID);
 }
 
@@ -189,12 +197,11 @@ void TRM4810Frame::StartUpOnce()
 
 void TRM4810Frame::OnActivate(wxActivateEvent& /*event*/)
 {
+    // Only the first activation does anything. A conversation goes on while the user looks
+    // at another window or a box of the program: cut, it would leave the logger in command
+    // mode and every later record would go to a dispatcher that throws it away.
     if (!m_startedUp)
         StartUpOnce();
-    else if (linkState != LINK_FILE)
-        // A card transfer goes on while the user looks at another window: cut, it would
-        // stop short and look finished. A box of the program still ends it itself.
-        ResetCommandSequence();
 }
 
 void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
@@ -204,14 +211,12 @@ void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
         timers.StopSearchTimer();
     if (replyTimer && replyTimer->IsRunning())
         timers.StopReplyTimer();
-    if (pollTimer && pollTimer->IsRunning())
-        timers.StopPollTimer();
     if (chartTimer && chartTimer->IsRunning())
         timers.StopChartTimer();
     // The thread closes its port and ends. The 400 ms wait for that counts the time the
     // stop took, so that the close never waits much more than a second in all.
     const auto stopStart = std::chrono::steady_clock::now();
-    ObslugaUART().StopReceiver();
+    ObslugaUART().DropLink(LINK_NONE);
     if (m_startedUp)
         SaveSettings();
     const auto spent =
@@ -274,7 +279,7 @@ void TRM4810Frame::OnLoadTool(wxCommandEvent& event)
 {
     if (event.GetId() == ID_TOOL_LOAD)
     {
-        if (portOpen && !StopLinkForLoad())
+        if (portOpen && !AskToStopLinkForLoad())
         {
             event.Skip();
             return;
@@ -515,11 +520,6 @@ void TRM4810Frame::OnSearchTick(wxTimerEvent& /*event*/)
 void TRM4810Frame::OnReplyTick(wxTimerEvent& /*event*/)
 {
     ReplyWatchdog();
-}
-
-void TRM4810Frame::OnPollTick(wxTimerEvent& /*event*/)
-{
-    ObslugaUART().OnPollTick();
 }
 
 void TRM4810Frame::OnChartTick(wxTimerEvent& /*event*/)

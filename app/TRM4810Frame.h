@@ -65,7 +65,6 @@ public:
 
     void OnSearchTick(wxTimerEvent& event);
     void OnReplyTick(wxTimerEvent& event);
-    void OnPollTick(wxTimerEvent& event);
     void OnChartTick(wxTimerEvent& event);
     /// Tooltip with the chart row under the pointer; a drag under way goes on.
     void OnChartMotion(wxMouseEvent& event);

@@ -1,6 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        app/Timery.cpp
-// Purpose:     Start and stop operations of the four frame timers
+// Purpose:     Start and stop operations of the frame's timers
 /////////////////////////////////////////////////////////////////////////////
 
 #include "app/Timery.h"
@@ -8,7 +8,6 @@
 #include <wx/timer.h>
 
 #include "app/ZmienneStatyczne.h"
-#include "link/ObslugaUART.h"
 
 namespace
 {
@@ -30,17 +29,5 @@ void Timery::StopSearchTimer() { StopTimer(searchTimer); }
 void Timery::StartReplyTimer(int ms) { StartTimer(replyTimer, ms, true); }
 void Timery::StopReplyTimer() { StopTimer(replyTimer); }
 
-void Timery::StartPollTimer(int ms)
-{
-    ResetReceiveRing();
-    EndPollRest();
-    StartTimer(pollTimer, ms, false);
-}
-
-void Timery::StopPollTimer()
-{
-    EndPollRest();
-    StopTimer(pollTimer);
-}
 void Timery::StartChartTimer(int ms) { StartTimer(chartTimer, ms, false); }
 void Timery::StopChartTimer() { StopTimer(chartTimer); }

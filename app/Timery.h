@@ -1,6 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        app/Timery.h
-// Purpose:     Start and stop operations of the four frame timers
+// Purpose:     Start and stop operations of the frame's timers
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
@@ -13,9 +13,6 @@ public:
     void StopSearchTimer();
     void StartReplyTimer(int ms);
     void StopReplyTimer();
-    /// Also puts the receive ring back to empty, so the poll begins on a clean ring.
-    void StartPollTimer(int ms);
-    void StopPollTimer();
     /// Repeating; 5000 ms unless told otherwise.
     void StartChartTimer(int ms = 5000);
     void StopChartTimer();

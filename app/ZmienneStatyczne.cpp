@@ -19,7 +19,6 @@ void ResetApplicationState()
 
 wxTimer* searchTimer = nullptr;
 wxTimer* replyTimer = nullptr;
-wxTimer* pollTimer = nullptr;
 wxTimer* chartTimer = nullptr;
 
 wxString defaultSaveDir;

@@ -39,13 +39,11 @@ enum : int
 {
     SEARCH_TIMER_ID = 6000,
     REPLY_TIMER_ID = 6001,
-    POLL_TIMER_ID = 6002,
     CHART_TIMER_ID = 6003
 };
 
 extern wxTimer* searchTimer;
 extern wxTimer* replyTimer;
-extern wxTimer* pollTimer;
 extern wxTimer* chartTimer;
 
 // ----------------------------------------------------------------------------

@@ -17,10 +17,13 @@ void CheckScan(const char* text, std::size_t size, const RecordScan& scan)
         FUZZ_CHECK(scan.consumed == 0 || text[scan.consumed - 1] == '\0');
         return;
     }
-    // A record ends at the "C" of its "T8=" reading, or at a line end that comes first.
+    // A record ends at the "C" of its "T8=" reading, or at a line end that comes first; one
+    // whose "T8=" is damaged ends where the next record's "N:" begins, without a T8 field.
     FUZZ_CHECK(scan.consumed > 0);
     const char last = text[scan.consumed - 1];
-    FUZZ_CHECK(last == 'C' || last == '\r' || last == '\n');
+    const bool damaged = scan.consumed + 1 < size && text[scan.consumed] == 'N' && text[scan.consumed + 1] == ':' &&
+                         scan.fields[LAST_MEASUREMENT_COLUMN].empty();
+    FUZZ_CHECK(damaged || last == 'C' || last == '\r' || last == '\n');
     FUZZ_CHECK(std::memchr(text, '\0', scan.consumed) == nullptr);
     for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
     {
@@ -36,7 +39,7 @@ void CheckScan(const char* text, std::size_t size, const RecordScan& scan)
         FUZZ_CHECK(field.substr(0, key.size() - 1) == key.substr(0, key.size() - 1));
         FUZZ_CHECK(!IsSpace(field.back()));
     }
-    FUZZ_CHECK(!scan.fields[LAST_MEASUREMENT_COLUMN].empty());
+    FUZZ_CHECK(damaged || !scan.fields[LAST_MEASUREMENT_COLUMN].empty());
 }
 } // namespace
 
@@ -49,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // hold a complete record by itself.
     const std::size_t used = ForEachMeasurementRecord(text, size, [&](const RecordScan& scan) {
         FUZZ_CHECK(scan.complete);
-        FUZZ_CHECK(scan.fields[LAST_MEASUREMENT_COLUMN].data() >= text);
+        const std::string_view t8 = scan.fields[LAST_MEASUREMENT_COLUMN];
+        FUZZ_CHECK(t8.empty() || t8.data() >= text);
     });
     FUZZ_CHECK(used <= size);
     FUZZ_CHECK(!ScanMeasurementRecord(text + used, size - used).complete);

@@ -149,8 +149,9 @@ ImportNumbers ComputeImportNumbers(const StampFields& startStamp, const StampFie
         return result;
     const bool wholeStart = *start == *file.start;
     const bool wholeEnd = *end == *file.end;
-    // A file of one measurement starts where it ends: its whole range is still a range.
-    if (*start >= *end && !(wholeStart && wholeEnd))
+    // A file of one measurement starts where it ends: its whole range is still a range. An
+    // end before the start is no range, the file's own included.
+    if (*start > *end || (*start == *end && !(wholeStart && wholeEnd)))
         return result;
     if (!wholeStart && *start < *file.start)
         return result;

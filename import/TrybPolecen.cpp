@@ -18,6 +18,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "service/TrybSerwisowy.h"
 
 namespace
 {
@@ -26,8 +27,7 @@ const char FILE_ACK_COMMAND[] = "OKF\r";
 
 bool SendCommand(const char* bytes, size_t length)
 {
-    std::memcpy(txBuffer, bytes, length);
-    return ObslugaUART().StartTransaction(txBuffer, static_cast<int32_t>(length));
+    return ObslugaUART().SendCommand(bytes, length);
 }
 
 bool EndsConversation(const char* line)
@@ -47,10 +47,13 @@ void TrybPolecen::RunFileSequence(const char* line)
         {
         case FILE_SEND_LIST:
         case FILE_SEND_RETRY:
-            linkState = LINK_FILE;
-            // A command that could not go out has already ended the conversation.
+            // The link leaves the stream once the command has gone out; one that could not
+            // go out has already ended the conversation.
             if (code == FILE_SEND_LIST ? SendFileList() : SendFileRetry())
+            {
+                linkState = LINK_FILE;
                 ++commandCursor;
+            }
             return;
         case FILE_LIST_REPLY:
         case FILE_RECORD_REPLY:
@@ -62,11 +65,21 @@ void TrybPolecen::RunFileSequence(const char* line)
         case SEQUENCE_END:
             linkState = LINK_ONLINE;
             ProceduryOgolne().ResetProgressGauge();
+            // An import that brought fewer records than it made room for leaves no empty
+            // rows of its own below them.
+            ReleaseReservedRows();
+            TrybSerwisowy().ReleaseStartChecks();
             return;
         default:
             return;
         }
     }
+}
+
+void TrybPolecen::GiveUpStep()
+{
+    ObslugaUART().DropLink(LINK_LOST);
+    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
 }
 
 bool TrybPolecen::SendFileList()
@@ -83,6 +96,8 @@ bool TrybPolecen::SendFileRetry()
         // Only a name longer than any reply line could do this; nothing is sent.
         ResetCommandSequence();
         linkState = LINK_ONLINE;
+        ReleaseReservedRows();
+        TrybSerwisowy().ReleaseStartChecks();
         ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
         return false;
     }

@@ -30,6 +30,9 @@ public:
     bool SendFileRetry();
     bool SendFileAck();
 
+    /// A step that waited too long seeing only lines it did not take: the link is dropped.
+    void GiveUpStep();
+
     /// True when the line ends the conversation.
     bool HandleListReply(const char* line);
     bool HandleRecordReply(const char* line);

@@ -5,6 +5,8 @@
 
 #include "import/ZakladkaImportu.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -16,6 +18,8 @@
 #include "import/TrybPolecen.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "measure/RecordParser.h"
+#include "service/TrybSerwisowy.h"
 
 int32_t fileCount = 0;
 wxString selectedStartText;
@@ -66,6 +70,7 @@ void WatchLink(wxWindow* button)
 
 void LoadSequence(uint8_t send, uint8_t reply)
 {
+    TrybSerwisowy().HoldStartChecks();
     commandSequence[0] = send;
     commandSequence[1] = reply;
     commandSequence[2] = SEQUENCE_END;
@@ -100,6 +105,10 @@ std::string BoxBytes(const wxTextCtrl* box)
 void ZakladkaImportu::CheckImportPage()
 {
     wxCHECK_RET(importButton && refreshFilesButton, "no import page");
+    // A conversation under way (a transfer of this page among them) is no reason for a
+    // box, and its end gives the buttons back by itself.
+    if (linkState == LINK_SERVICE || linkState == LINK_FILE)
+        return;
     const bool online = linkState == LINK_ONLINE;
     importButton->Enable(online);
     refreshFilesButton->Enable(online);
@@ -125,9 +134,6 @@ void ZakladkaImportu::RefreshFileList()
         fileGrid->DeleteRows(0, fileGrid->GetNumberRows() - FILE_GRID_ROWS);
     for (wxTextCtrl* box : {importFileText, importStartText, importEndText, fromNumberText, toNumberText})
         box->Clear();
-    // Records that came in since the last poll tick, before the list's command empties
-    // the receive buffer.
-    ObslugaUART().PollMeasurementStream(linkState);
     LoadSequence(FILE_SEND_LIST, FILE_LIST_REPLY);
 }
 
@@ -205,9 +211,13 @@ void ZakladkaImportu::StartImport()
         return;
     if (ParseImportRange() && ComputeImportNumbers())
     {
+        // Records that came in since the last notice belong to the table being replaced.
+        ObslugaUART().PollMeasurementStream();
         ClearMeasurementTable(measurementGrid->GetNumberRows());
-        const int32_t records = AtoiLike(BoxBytes(toNumberText)) - AtoiLike(BoxBytes(fromNumberText)) + 1;
-        ReserveMeasurementRows(records);
+        // 0 and 1 both stand for the file's first measurement; 64 bits for a count near 2^31.
+        const int64_t first = std::max<int64_t>(AtoiLike(BoxBytes(fromNumberText)), 1);
+        const int64_t last = AtoiLike(BoxBytes(toNumberText));
+        ReserveMeasurementRows(static_cast<int>(std::clamp<int64_t>(last - first + 1, 0, MEASUREMENT_ROWS_MAX)));
         LoadSequence(FILE_SEND_RETRY, FILE_RECORD_REPLY);
         return;
     }

@@ -52,9 +52,7 @@ void Restart(int ms)
 
 void GiveUp()
 {
-    linkState = LINK_LOST;
-    portNumber = 1;
-    baudIndex = BAUD_INDEX_NONE;
+    ObslugaUART().DropLink(LINK_LOST);
     const MessageEntry* entry = FindMessage(MSG_CONNECT_FAILED);
     if (gs_permissionRefused && entry)
         ShowModalBox(wxString::FromUTF8(entry->text) + "\n\n" + wxString::FromUTF8(PERMISSION_HINT),
@@ -64,24 +62,22 @@ void GiveUp()
     gs_permissionRefused = false;
 }
 
+/// The receive thread has the port (the link is on line), or could not get it.
+void OnLinkOpened(bool ok)
+{
+    if (ok)
+        TrybSerwisowy().ConnectDevice();
+    else
+        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+}
+
 void Found()
 {
     CComm().ClosePort();
-    linkState = LINK_ONLINE;
-    txStart = txEnd = txBuffer;
-    txPending = false;
-    Timery().StartPollTimer(50);
-    if (!ObslugaUART().StartReceiver(portNumber, static_cast<uint32_t>(baudTable[baudIndex])))
-    {
-        Timery().StopPollTimer();
-        linkState = LINK_LOST;
-        portNumber = 1;
-        baudIndex = BAUD_INDEX_NONE;
+    // The connect conversation starts once the receive thread has opened the port again,
+    // however long the driver takes.
+    if (!ObslugaUART().StartLink(portNumber, static_cast<uint32_t>(baudTable[baudIndex]), &OnLinkOpened))
         ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
-        return;
-    }
-    wxMilliSleep(200);
-    TrybSerwisowy().ConnectDevice();
 }
 } // namespace
 
@@ -106,28 +102,22 @@ void SearchStep()
     CComm comm;
     bool scan = false;
 
-    // The search opens ports itself: no receive thread may hold one meanwhile (after a
-    // lost link, or when a conversation was cut short).
-    if (!ObslugaUART().StopReceiver())
-    {
-        Timery().StopPollTimer();
-        GiveUp();
-        return;
-    }
-    if (linkState != LINK_SEARCH)
+    const uint8_t entry = linkState;
+    // The search opens ports itself: no receive thread may hold one meanwhile (one still
+    // opening its port from the search before, or one left in a conversation's state).
+    if (receiveThread)
+        ObslugaUART().DropLink(entry == LINK_LOST ? LINK_LOST : LINK_SEARCH);
+    if (entry != LINK_SEARCH)
         gs_permissionRefused = false;
 
-    switch (linkState)
+    switch (entry)
     {
     case LINK_NONE:
         searchPhase = SEARCH_FRESH;
         break;
     case LINK_LOST:
-        comm.ClosePort();
         portNumber = 1;
         baudIndex = BAUD_INDEX_NONE;
-        Timery().StopPollTimer();
-        wxMilliSleep(200);
         searchPhase = SEARCH_FRESH;
         break;
     default:
@@ -221,18 +211,8 @@ void ReplyWatchdog()
         Timery().StartReplyTimer(1000);
         return;
     }
-    ProceduryOgolne general;
-    general.ShowMessage(MSG_NO_RESPONSE);
-    general.ResetProgressGauge();
-    // The thread closes the port and is reaped before the link counts as lost.
-    Timery().StopPollTimer();
-    ObslugaUART().StopReceiver();
-    linkState = LINK_LOST;
-    portNumber = 1;
-    baudIndex = BAUD_INDEX_NONE;
-    wxMilliSleep(400);
-    if (deviceNumberText)
-        deviceNumberText->Clear();
-    if (versionText)
-        versionText->Clear();
+    // The link goes first, then the user hears of it: one box per loss, and a reply that
+    // comes while the box is open finds no conversation to answer.
+    ObslugaUART().DropLink(LINK_LOST);
+    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
 }

@@ -14,32 +14,26 @@
 #include <wx/app.h>
 
 #include "link/CComm.h"
-#include "link/ObslugaUART.h"
-
-std::mutex receiverMutex;
-uint32_t rxEpoch = 0;
+#include "link/ReceiveBuffers.h"
 
 namespace
 {
-// A port that does not open (yet) is tried again this often until the stop.
+// A port that does not open (yet) is tried again this often, up to OPEN_LIMIT.
 constexpr int OPEN_RETRY_MS = 100;
 // With the ring full, or on a hung-up line that reports itself readable for ever, the
 // port is left out of the wait for this long instead of spinning on it.
 constexpr int RING_FULL_RETRY_MS = 20;
 constexpr int LINE_GONE_RETRY_MS = 100;
-
-/// One GUI wake-up at a time: set by the thread when it posts one, cleared by the GUI
-/// when it starts handling it.
-std::atomic<bool> guiWakePending{false};
 } // namespace
 
-MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate)
-    : wxThread(wxTHREAD_JOINABLE), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate)
+MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events)
+    : wxThread(wxTHREAD_JOINABLE), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate),
+      m_generation(generation), m_events(events)
 {
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    // No receive thread lives now; a wake-up of an earlier one that the GUI never
-    // handled must not keep this one from posting its own.
-    guiWakePending = false;
+    // No receive thread lives now; a notice of an earlier one that the GUI never handled
+    // must not keep this one from posting its own.
+    inputNoticePending = false;
 }
 
 MyThread_UART_Rx::~MyThread_UART_Rx()
@@ -73,22 +67,39 @@ void MyThread_UART_Rx::ClearWake()
         ;
 }
 
-void MyThread_UART_Rx::WakeGui()
+void MyThread_UART_Rx::PostInput()
 {
-    if (!guiWakePending.exchange(true) && wxTheApp)
-        wxTheApp->CallAfter([] {
-            guiWakePending = false;
-            ObslugaUART().OnReceiverInput();
-        });
+    if (!m_events.input || !wxTheApp || inputNoticePending.exchange(true))
+        return;
+    const auto input = m_events.input;
+    const uint32_t generation = m_generation;
+    wxTheApp->CallAfter([input, generation] { input(generation); });
+}
+
+void MyThread_UART_Rx::PostOpened(bool ok)
+{
+    if (!m_events.opened || !wxTheApp)
+        return;
+    const auto opened = m_events.opened;
+    const uint32_t generation = m_generation;
+    wxTheApp->CallAfter([opened, generation, ok] { opened(generation, ok); });
 }
 
 bool MyThread_UART_Rx::OpenWhenPossible()
 {
     CComm comm;
+    const auto deadline = std::chrono::steady_clock::now() + OPEN_LIMIT;
     while (!m_stop.load())
     {
-        if (comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE))
+        int error = 0;
+        if (comm.OpenPort(m_port, m_baudRate, 8, 0, 0, FLOW_NONE, &error))
+        {
+            receiverOpenError = 0;
             return true;
+        }
+        receiverOpenError = error;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
         if (comm.WaitEvents(m_wakeFd, false, OPEN_RETRY_MS) & WAKE_SIGNALLED)
             ClearWake();
     }
@@ -98,9 +109,11 @@ bool MyThread_UART_Rx::OpenWhenPossible()
 wxThread::ExitCode MyThread_UART_Rx::Entry()
 {
     CComm comm;
-    if (OpenWhenPossible())
+    const bool opened = OpenWhenPossible();
+    if (opened)
     {
         portOpen = true;
+        PostOpened(true);
         bool watchPort = true;
         int timeout = -1;
         while (!m_stop.load())
@@ -130,6 +143,8 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
         comm.ClosePort();
         portOpen = false;
     }
+    else if (!m_stop.load())
+        PostOpened(false);
     receiverRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_doneMutex);
@@ -141,11 +156,9 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
 
 MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
 {
-    uint32_t epoch;
     long room;
     {
         std::lock_guard<std::mutex> lock(receiverMutex);
-        epoch = rxEpoch;
         room = (rxRing + RX_RING_SIZE) - rxWrite.load();
     }
     // Bytes the GUI has not consumed yet are never overwritten: with the ring full the
@@ -161,9 +174,11 @@ MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
     bool handedOver = false;
     {
         std::lock_guard<std::mutex> lock(receiverMutex);
-        // The GUI can only have made room meanwhile; a changed epoch means these bytes
-        // came before the command that the GUI has placed since, so they are stale.
-        if (epoch == rxEpoch && !m_stop.load())
+        // The GUI can only have made room meanwhile (it consumes or empties the ring), so
+        // the bytes fit. They were read before any command that the GUI has placed since
+        // went out (this thread sends it, after this step): they belong after whatever the
+        // GUI took from the ring, in that order.
+        if (!m_stop.load())
         {
             uint8_t* write = rxWrite.load();
             std::memcpy(write, chunk, count);
@@ -172,7 +187,7 @@ MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
         }
     }
     if (handedOver)
-        WakeGui();
+        PostInput();
     return Received::Bytes;
 }
 
@@ -180,6 +195,13 @@ void MyThread_UART_Rx::SendPending()
 {
     if (!txPending.load())
         return;
+    // What the driver holds now came before the command: the GUI must see it as such (a
+    // record the logger had begun is no reply).
+    for (int chunks = 0; chunks < RX_RING_SIZE / RECEIVE_CHUNK + 1; ++chunks)
+    {
+        if (ReceiveStep() != Received::Bytes)
+            break;
+    }
     uint8_t command[TX_BUFFER_SIZE];
     long len = 0;
     {
@@ -189,6 +211,7 @@ void MyThread_UART_Rx::SendPending()
             std::memcpy(command, txStart, static_cast<size_t>(len));
         txEnd = txStart;
         txPending = false;
+        rxBeforeCommand = rxWrite.load() - rxRing;
     }
     if (len > 0)
         CComm().WriteBuffer(command, static_cast<uint16_t>(len), m_wakeFd, m_stop);

@@ -12,28 +12,29 @@
 
 #include <wx/thread.h>
 
-/// Guards the transfer buffers (ring, its write pointer, the transmit range, rxEpoch).
-/// The receive thread holds it only to hand over received bytes and to copy a command
-/// out, never across port I/O; the GUI thread holds it while it has the thread paused.
-extern std::mutex receiverMutex;
-
-/// Counts the GUI's discards of the ring (a transaction's start, a fresh poll). Bytes
-/// that the thread read while it changed were read before the next command went out,
-/// and are dropped. Written and read under receiverMutex only.
-extern uint32_t rxEpoch;
+/// What the receive thread tells the GUI thread; each runs on the GUI thread (posted
+/// through the application's event queue) with the generation the thread was made with,
+/// so that news of a thread that has gone meanwhile can be told apart.
+struct ReceiverEvents
+{
+    /// Bytes were handed over into the ring. At most one such call waits at a time.
+    void (*input)(uint32_t generation) = nullptr;
+    /// The port opened (true), or did not open within the thread's time for it (false;
+    /// the thread has ended then).
+    void (*opened)(uint32_t generation, bool ok) = nullptr;
+};
 
 /// Joinable: the GUI stops and reaps the thread (ObslugaUART::StopReceiver) before it
 /// uses a port itself or starts another thread, and when the frame goes.
 ///
 /// The thread sleeps in poll() on the port and on an eventfd; a stop and a new command
-/// signal the eventfd. Each batch of received bytes that it hands over wakes the GUI
-/// thread (ObslugaUART::OnReceiverInput), at most one wake-up pending at a time.
+/// signal the eventfd.
 class MyThread_UART_Rx : public wxThread
 {
 public:
     /// The port and rate are copied in, so the thread never reads settings that the
     /// GUI thread changes while it runs.
-    MyThread_UART_Rx(int32_t port, uint32_t baudRate);
+    MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events);
     ~MyThread_UART_Rx() override;
 
     /// False when the wake-up descriptor could not be made; the thread must not run.
@@ -47,13 +48,17 @@ public:
     /// (Wait() then returns at once).
     bool WaitFinished(std::chrono::milliseconds limit);
 
+    /// How long the thread keeps trying to open its port (a device may still be held
+    /// for a moment by whoever had it last) before it gives up.
+    static constexpr std::chrono::milliseconds OPEN_LIMIT{3000};
+
 protected:
     ExitCode Entry() override;
 
 private:
     enum class Received
     {
-        Bytes,    ///< bytes handed over (or dropped as stale)
+        Bytes,    ///< bytes handed over
         Nothing,  ///< nothing to read
         RingFull, ///< no room until the GUI consumes
     };
@@ -62,10 +67,13 @@ private:
     Received ReceiveStep();
     void SendPending();
     void ClearWake();
-    void WakeGui();
+    void PostInput();
+    void PostOpened(bool ok);
 
     const uint8_t m_port;
     const uint32_t m_baudRate;
+    const uint32_t m_generation;
+    const ReceiverEvents m_events;
     int m_wakeFd = -1;
     std::atomic<bool> m_stop{false};
 

@@ -1,45 +1,42 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        link/ObslugaUART.cpp
-// Purpose:     Transfer buffers, pause handshake, transactions and the poll
+// Purpose:     The link's GUI side: its life, commands, the reply watchdog's arming
+//              and the poll
 /////////////////////////////////////////////////////////////////////////////
 
 #include "link/ObslugaUART.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
-#include <wx/timer.h>
+#include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
-#include "import/TrybPolecen.h"
-#include "link/LinkSearch.h"
 #include "link/LinkTiming.h"
 #include "link/MyThread_UART_Rx.h"
 #include "measure/MeasurementStream.h"
-#include "service/TrybSerwisowy.h"
+#include "measure/RecordParser.h"
 
-uint8_t rxRing[RX_RING_SIZE];
-uint8_t* rxRead = rxRing;
-std::atomic<uint8_t*> rxWrite{rxRing};
-uint8_t txBuffer[TX_BUFFER_SIZE];
-uint8_t* txStart = txBuffer;
-uint8_t* txEnd = txBuffer;
-std::atomic<bool> txPending{false};
 uint8_t lineTerminator = '\r';
 char serviceLine[REPLY_LINE_SIZE];
 bool serviceReplyReady = false;
 char fileLine[REPLY_LINE_SIZE];
 bool fileReplyReady = false;
 uint8_t* lastRxWrite = rxRing;
-std::atomic<bool> portOpen{false};
-std::atomic<bool> receiverRunning{false};
 MyThread_UART_Rx* receiveThread = nullptr;
 void (*replyLineHook)(uint8_t state, const char* line) = nullptr;
+void (*serviceLineDispatcher)(const char* line) = nullptr;
+void (*fileLineDispatcher)(const char* line) = nullptr;
+void (*conversationGiveUp)(uint8_t state) = nullptr;
 
 namespace
 {
+using Clock = std::chrono::steady_clock;
+
 // The GUI thread's hold on receiverMutex; only the GUI thread touches these.
 std::unique_lock<std::mutex> gs_pauseLock(receiverMutex, std::defer_lock);
 int gs_pauseDepth = 0;
@@ -49,12 +46,31 @@ int gs_pauseDepth = 0;
 // descriptor); only a driver that hangs in a system call could outlast this.
 constexpr std::chrono::milliseconds STOP_LIMIT{1000};
 
-// pollTimer rests (is stopped) after a tick that came when nothing had arrived since
-// the tick before; the next bytes that the receive thread hands over start it again
-// with this interval. GUI thread only.
-bool gs_pollResting = false;
-int gs_pollInterval = 50;
-bool gs_inputSinceTick = false;
+// The receive thread that runs now, counted, so that news of an earlier one is ignored.
+uint32_t gs_generation = 0;
+void (*gs_onOpened)(bool ok) = nullptr;
+
+// A record on the line when a conversation began. The logger finishes it before it
+// answers; its head stays here until the line that completes it has come.
+std::string gs_recordHead;
+enum class LiveRecords
+{
+    None,
+    FirstLine,  ///< only the first line can complete the held head (file commands)
+    UntilReply, ///< whole records may come until the first reply line
+};
+LiveRecords gs_liveRecords = LiveRecords::None;
+// The conversation's command left the stream: what came before it went out is still the
+// stream's, and is sorted out before the first reply line is taken.
+bool gs_commandFromStream = false;
+// Its replies are never records (the escape, the file list): records of the stream may
+// still come first, whole, and are stored until the reply.
+bool gs_repliesAreNoRecords = false;
+bool gs_beforeCommandPending = false;
+
+// The step under way: when its command went out, and how many lines it did not take.
+Clock::time_point gs_stepSent;
+int gs_linesNotTaken = 0;
 
 void ResetRingPointers()
 {
@@ -62,10 +78,20 @@ void ResetRingPointers()
     rxWrite.store(rxRing);
 }
 
+int CurrentRate()
+{
+    const int index = (baudIndex >= 0 && baudIndex < BAUD_INDEX_NONE) ? baudIndex : BAUD_INDEX_NONE - 1;
+    return baudTable[index];
+}
+
 /// Copies a finished reply line (terminator replaced by NUL) out of the ring, or
-/// returns false while the line is still incomplete.
+/// returns false while the line is still incomplete. Called with the thread parked.
 bool TakeReplyLine(char* line, bool& ready)
 {
+    // A reply line never begins with a line feed: one that ended the previous line (CR LF
+    // from a logger that sends both) may come after its CR was already taken.
+    while (rxRead < rxWrite.load() && *rxRead == '\n')
+        ++rxRead;
     const long len = rxWrite.load() - rxRead;
     if (len <= 0)
     {
@@ -75,7 +101,13 @@ bool TakeReplyLine(char* line, bool& ready)
     uint8_t* end = static_cast<uint8_t*>(std::memchr(rxRead, lineTerminator, static_cast<size_t>(len)));
     if (!end)
     {
-        if (len >= RX_RING_SIZE)
+        if (rxRead > rxRing)
+        {
+            std::memmove(rxRing, rxRead, static_cast<size_t>(len));
+            rxRead = rxRing;
+            rxWrite.store(rxRing + len);
+        }
+        else if (len >= RX_RING_SIZE)
         {
             // A full ring without a line end can never become a reply, and would stop the
             // receive thread until the watchdog dropped the link: drop it instead, as a
@@ -90,8 +122,8 @@ bool TakeReplyLine(char* line, bool& ready)
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);
     line[size - 1] = 0;
-    // What followed the terminator is the start of the next line (a record's tail can
-    // come before the "OK" to "+++"); keep it at the ring's start.
+    // What followed the terminator is the start of the next line: keep it at the ring's
+    // start.
     const size_t tail = static_cast<size_t>(rxWrite.load() - (end + 1));
     std::memmove(rxRing, end + 1, tail);
     std::memset(rxRing + tail, 0, sizeof rxRing - tail);
@@ -99,6 +131,105 @@ bool TakeReplyLine(char* line, bool& ready)
     rxWrite.store(rxRing + tail);
     Timery().StopReplyTimer();
     ready = true;
+    return true;
+}
+
+/// A line that, after the record head held back at the conversation's start, makes a
+/// complete record is a live record: stored in the table, and no reply.
+bool TakeLiveRecord(const char* line)
+{
+    if (gs_liveRecords == LiveRecords::None)
+        return false;
+    std::string candidate = gs_recordHead;
+    gs_recordHead.clear();
+    candidate += line;
+    if (gs_liveRecords == LiveRecords::FirstLine)
+        gs_liveRecords = LiveRecords::None;
+    if (!ScanMeasurementRecord(candidate.data(), candidate.size()).complete)
+        return false;
+    ParseMeasurementRecord(candidate.data(), static_cast<int>(candidate.size()));
+    return true;
+}
+
+void OnReceiverInput(uint32_t generation)
+{
+    inputNoticePending = false;
+    if (generation == gs_generation && receiveThread)
+        ObslugaUART().PollOnce();
+}
+
+void OnReceiverOpened(uint32_t generation, bool ok)
+{
+    if (generation != gs_generation || !receiveThread)
+        return;
+    void (*onOpened)(bool) = gs_onOpened;
+    gs_onOpened = nullptr;
+    if (ok)
+        linkState = LINK_ONLINE;
+    else
+        ObslugaUART().DropLink(LINK_LOST);
+    if (onOpened)
+        onOpened(ok);
+}
+
+/// Once the command has gone out, settles what came before it: records of the stream are
+/// stored, a record still on the line becomes the held head, and for a command that did
+/// not leave the stream the bytes are dropped (they cannot answer it). Returns false while
+/// the command still waits to be sent. Called with the thread parked.
+bool SettleBytesBeforeCommand()
+{
+    if (rxBeforeCommand < 0)
+        return false;
+    const long before = std::min<long>(rxBeforeCommand, rxWrite.load() - rxRead);
+    std::string stream;
+    if (before > 0)
+    {
+        stream.assign(reinterpret_cast<const char*>(rxRead), static_cast<size_t>(before));
+        const size_t tail = static_cast<size_t>(rxWrite.load() - (rxRead + before));
+        std::memmove(rxRing, rxRead + before, tail);
+        rxRead = rxRing;
+        rxWrite.store(rxRing + tail);
+    }
+    rxBeforeCommand = 0;
+    if (!gs_beforeCommandPending)
+        return true;
+    gs_beforeCommandPending = false;
+    if (!gs_commandFromStream)
+        return true;
+    std::string text = gs_recordHead + stream;
+    const int consumed = StoreMeasurementRecords(text.data(), static_cast<int>(text.size()));
+    gs_recordHead = std::string(PendingRecordStart(std::string_view(text).substr(static_cast<size_t>(consumed))));
+    gs_liveRecords = gs_repliesAreNoRecords ? LiveRecords::UntilReply
+                                        : (gs_recordHead.empty() ? LiveRecords::None : LiveRecords::FirstLine);
+    return true;
+}
+
+/// Takes a reply line that has become complete and hands it to its dispatcher at once.
+bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
+{
+    if (!portOpen.load())
+        return false;
+    if (!ready && (gs_beforeCommandPending || rxRead != rxWrite.load()))
+    {
+        ObslugaUART uart;
+        uart.PauseReceiver();
+        if (SettleBytesBeforeCommand())
+            TakeReplyLine(line, ready);
+        uart.ResumeReceiver();
+    }
+    if (!ready)
+        return false;
+    ready = false;
+    if (TakeLiveRecord(line))
+    {
+        // Stored; the step still waits for its reply.
+        ObslugaUART().ReplyNotAccepted();
+        return true;
+    }
+    if (replyLineHook)
+        replyLineHook(linkState, line);
+    if (dispatch)
+        dispatch(line);
     return true;
 }
 } // namespace
@@ -111,6 +242,7 @@ void ResetLinkState()
     std::memset(txBuffer, 0, sizeof txBuffer);
     txStart = txEnd = txBuffer;
     txPending = false;
+    rxBeforeCommand = 0;
     lineTerminator = '\r';
     std::memset(serviceLine, 0, sizeof serviceLine);
     std::memset(fileLine, 0, sizeof fileLine);
@@ -118,28 +250,150 @@ void ResetLinkState()
     fileReplyReady = false;
     lastRxWrite = rxRing;
     portOpen = false;
-    gs_pollResting = false;
-    gs_pollInterval = 50;
-    gs_inputSinceTick = false;
+    inputNoticePending = false;
+    gs_onOpened = nullptr;
+    gs_recordHead.clear();
+    gs_liveRecords = LiveRecords::None;
+    gs_beforeCommandPending = false;
+    gs_linesNotTaken = 0;
     linkState = LINK_NONE;
     portNumber = 0;
     baudIndex = 0;
-    ResetSearchState();
+    searchPhase = SEARCH_FRESH;
 }
 
-void ResetReceiveRing()
+// ============================================================================
+// the link's life
+// ============================================================================
+
+bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok))
 {
-    ObslugaUART uart;
-    uart.PauseReceiver();
     ResetRingPointers();
-    ++rxEpoch;
-    uart.ResumeReceiver();
+    txStart = txEnd = txBuffer;
+    txPending = false;
+    rxBeforeCommand = 0;
+    gs_onOpened = onOpened;
+    if (StartReceiver(port, baudRate))
+        return true;
+    gs_onOpened = nullptr;
+    DropLink(LINK_LOST);
+    return false;
 }
 
-void EndPollRest()
+void ObslugaUART::DropLink(uint8_t endState)
 {
-    gs_pollResting = false;
+    Timery().StopReplyTimer();
+    StopReceiver();
+    gs_onOpened = nullptr;
+    PauseReceiver();
+    ResetRingPointers();
+    txStart = txEnd = txBuffer;
+    txPending = false;
+    rxBeforeCommand = 0;
+    ResumeReceiver();
+    serviceReplyReady = false;
+    fileReplyReady = false;
+    gs_recordHead.clear();
+    gs_liveRecords = LiveRecords::None;
+    gs_beforeCommandPending = false;
+    // Whatever conversation ran has ended with the link; an import cut short keeps only
+    // the rows its records filled.
+    ResetCommandSequence();
+    ReleaseReservedRows();
+    linkState = endState;
+    if (endState == LINK_LOST)
+    {
+        portNumber = 1;
+        baudIndex = BAUD_INDEX_NONE;
+    }
+    // No logger is known any more.
+    if (deviceNumberText)
+        deviceNumberText->Clear();
+    if (versionText)
+        versionText->Clear();
+    ProceduryOgolne().ResetProgressGauge();
 }
+
+bool ObslugaUART::LinkUp() const
+{
+    return receiveThread && receiverRunning.load() && portOpen.load();
+}
+
+// ============================================================================
+// commands
+// ============================================================================
+
+bool ObslugaUART::SendCommand(const char* bytes, size_t length)
+{
+    if (length > sizeof txBuffer)
+        return false;
+    if (!LinkUp())
+    {
+        // The link is gone (the thread ended): nothing would ever send or answer.
+        DropLink(LINK_LOST);
+        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+        return false;
+    }
+    const bool fromStream = linkState == LINK_ONLINE;
+    // The records that came in before the conversation are stored first: emptying the
+    // ring must not lose them.
+    if (fromStream)
+        PollMeasurementStream();
+    PauseReceiver();
+    // What stays is the start of a record still on the line, or nothing worth keeping; the
+    // bytes that come before the command goes out are added to it once it has.
+    gs_recordHead = fromStream ? std::string(reinterpret_cast<const char*>(rxRead),
+                                             static_cast<size_t>(rxWrite.load() - rxRead))
+                               : std::string();
+    gs_liveRecords = LiveRecords::None;
+    gs_commandFromStream = fromStream;
+    const std::string_view command(bytes, length);
+    gs_repliesAreNoRecords = command == "+++" || command.substr(0, 9) == "PLIK_LIST";
+    gs_beforeCommandPending = true;
+    lineTerminator = '\r';
+    ResetRingPointers();
+    // A line captured for the previous command but never dispatched must not be taken
+    // for this command's reply.
+    serviceReplyReady = false;
+    fileReplyReady = false;
+    std::memcpy(txBuffer, bytes, length);
+    txStart = txBuffer;
+    txEnd = txBuffer + length;
+    txPending = length > 0;
+    rxBeforeCommand = length > 0 ? -1 : 0;
+    ResumeReceiver();
+    receiveThread->Wake();
+    gs_stepSent = Clock::now();
+    gs_linesNotTaken = 0;
+    ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), static_cast<int32_t>(length), rxWrite.load());
+    return true;
+}
+
+void ObslugaUART::ReplyNotAccepted()
+{
+    ++gs_linesNotTaken;
+    if (Clock::now() - gs_stepSent >= std::chrono::milliseconds(STEP_GIVE_UP_MS))
+    {
+        Timery().StopReplyTimer();
+        if (conversationGiveUp)
+            conversationGiveUp(linkState);
+        return;
+    }
+    // A line that the step does not take must not leave it waiting without a watchdog.
+    ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), 0, rxWrite.load());
+}
+
+void ObslugaUART::ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot)
+{
+    lastRxWrite = rxWriteSnapshot;
+    Timery timers;
+    timers.StopReplyTimer();
+    timers.StartReplyTimer(ReplyTimeMs(baudRate, len));
+}
+
+// ============================================================================
+// the poll
+// ============================================================================
 
 void ObslugaUART::PauseReceiver()
 {
@@ -154,49 +408,7 @@ void ObslugaUART::ResumeReceiver()
         gs_pauseLock.unlock();
 }
 
-bool ObslugaUART::StartTransaction(const uint8_t* data, int32_t len)
-{
-    if (!receiveThread || !receiverRunning.load() || !portOpen.load())
-    {
-        // The link is gone (the thread ended): nothing would ever send or answer.
-        StopReceiver();
-        ResetCommandSequence();
-        linkState = LINK_LOST;
-        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
-        return false;
-    }
-    wxCHECK_MSG(data == txBuffer && len >= 0 && len <= TX_BUFFER_SIZE, false, "command must sit in txBuffer");
-    // A conversation that leaves the stream first stores the records that came in since
-    // the last poll tick: emptying the ring would lose them.
-    if (linkState == LINK_ONLINE)
-        PollMeasurementStream(linkState);
-    PauseReceiver();
-    lineTerminator = '\r';
-    ResetRingPointers();
-    ++rxEpoch;
-    // A line captured for the previous command but never dispatched (the conversation
-    // was cut) must not be taken for this command's reply.
-    serviceReplyReady = false;
-    fileReplyReady = false;
-    txStart = txBuffer;
-    txEnd = txBuffer + len;
-    txPending = len > 0;
-    ResumeReceiver();
-    receiveThread->Wake();
-    const int index = (baudIndex >= 0 && baudIndex < 8) ? baudIndex : 7;
-    ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), len, rxWrite.load());
-    return true;
-}
-
-void ObslugaUART::ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot)
-{
-    lastRxWrite = rxWriteSnapshot;
-    Timery timers;
-    timers.StopReplyTimer();
-    timers.StartReplyTimer(ReplyTimeMs(baudRate, len));
-}
-
-void ObslugaUART::PollMeasurementStream(uint8_t /*state*/)
+void ObslugaUART::PollMeasurementStream()
 {
     if (!portOpen.load() || rxRead == rxWrite.load())
         return;
@@ -235,70 +447,24 @@ void ObslugaUART::PollMeasurementStream(uint8_t /*state*/)
     ResumeReceiver();
 }
 
-namespace
-{
-/// Takes a reply line that has become complete and hands it to its dispatcher at once.
-template <typename Dispatch>
-bool PollReplyLine(char* line, bool& ready, Dispatch dispatch)
-{
-    if (!portOpen.load())
-        return false;
-    if (!ready && rxRead != rxWrite.load())
-    {
-        ObslugaUART uart;
-        uart.PauseReceiver();
-        TakeReplyLine(line, ready);
-        uart.ResumeReceiver();
-    }
-    if (!ready)
-        return false;
-    ready = false;
-    if (replyLineHook)
-        replyLineHook(linkState, line);
-    dispatch(line);
-    return true;
-}
-
-bool PollServiceReply()
-{
-    return PollReplyLine(serviceLine, serviceReplyReady,
-                         [](const char* line) { TrybSerwisowy().RunServiceSequence(line); });
-}
-
-bool PollFileReply()
-{
-    return PollReplyLine(fileLine, fileReplyReady, [](const char* line) { TrybPolecen().RunFileSequence(line); });
-}
-} // namespace
-
-void ObslugaUART::PollServiceLine()
-{
-    PollServiceReply();
-}
-
-void ObslugaUART::PollFileLine()
-{
-    PollFileReply();
-}
-
 void ObslugaUART::PollOnce()
 {
     // A line that the dispatcher did not take as its reply leaves what followed it in
-    // the ring (a record's tail before an "OK"): look at that at once, not a tick later.
-    // A reply that was taken starts the next command, which empties the ring.
+    // the ring (a record's tail before an "OK"): look at that at once. A reply that was
+    // taken starts the next command, which empties the ring.
     for (int lines = 0; lines < RX_RING_SIZE; ++lines)
     {
         bool dispatched;
         switch (linkState)
         {
         case LINK_SERVICE:
-            dispatched = PollServiceReply();
+            dispatched = PollReplyLine(serviceLine, serviceReplyReady, serviceLineDispatcher);
             break;
         case LINK_FILE:
-            dispatched = PollFileReply();
+            dispatched = PollReplyLine(fileLine, fileReplyReady, fileLineDispatcher);
             break;
         default:
-            PollMeasurementStream(linkState);
+            PollMeasurementStream();
             return;
         }
         if (!dispatched || rxRead == rxWrite.load())
@@ -306,48 +472,24 @@ void ObslugaUART::PollOnce()
     }
 }
 
-void ObslugaUART::OnPollTick()
-{
-    PollOnce();
-    // Nothing new arrived since the last tick: no more ticks until the receive thread
-    // hands over more, since what waits in the ring cannot change before then.
-    const bool idle = !gs_inputSinceTick;
-    gs_inputSinceTick = false;
-    if (idle && pollTimer && pollTimer->IsRunning())
-    {
-        gs_pollInterval = pollTimer->GetInterval();
-        pollTimer->Stop();
-        gs_pollResting = true;
-    }
-}
-
-void ObslugaUART::OnReceiverInput()
-{
-    if (!pollTimer)
-        return;
-    gs_inputSinceTick = true;
-    if (gs_pollResting)
-    {
-        gs_pollResting = false;
-        pollTimer->Start(gs_pollInterval, wxTIMER_CONTINUOUS);
-    }
-    // A stopped poll (a save in progress, the link dropped) leaves the bytes waiting.
-    if (pollTimer->IsRunning())
-        PollOnce();
-}
+// ============================================================================
+// the receive thread
+// ============================================================================
 
 bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
 {
     if (!StopReceiver())
         return false;
-    auto* thread = new MyThread_UART_Rx(port, baudRate);
+    ReceiverEvents events;
+    events.input = &OnReceiverInput;
+    events.opened = &OnReceiverOpened;
+    auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events);
     if (!thread->IsUsable() || thread->Create() != wxTHREAD_NO_ERROR)
     {
         delete thread;
         return false;
     }
     receiverRunning = true;
-    thread->SetPriority(wxPRIORITY_MIN);
     if (thread->Run() != wxTHREAD_NO_ERROR)
     {
         receiverRunning = false;
@@ -377,5 +519,7 @@ bool ObslugaUART::StopReceiver()
     receiveThread->Wait();
     delete receiveThread;
     receiveThread = nullptr;
+    // News that the ended thread posted meanwhile is of no use now.
+    ++gs_generation;
     return true;
 }

@@ -1,34 +1,19 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        link/ObslugaUART.h
-// Purpose:     Transfer buffers shared with the receive thread, and the GUI-side
-//              operations on them: pause handshake, transactions, the poll
+// Purpose:     The link's GUI side: its life (start, drop), commands and their reply
+//              watchdog, and the poll that hands received text to its reader
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "link/ReceiveBuffers.h"
 
 class MyThread_UART_Rx;
 
-constexpr int RX_RING_SIZE = 1024;
-constexpr int TX_BUFFER_SIZE = 1024;
 constexpr int REPLY_LINE_SIZE = 1024;
-constexpr int RECEIVE_CHUNK = 255;
-
-// Receive ring: the thread appends at rxWrite; the GUI consumes from rxRead, which
-// always stands at the ring's first byte. The bytes and rxWrite are written by the
-// thread only during a pass and read by the GUI only while the thread is parked;
-// rxWrite is atomic because the reply watchdog looks at it without parking the thread.
-extern uint8_t rxRing[RX_RING_SIZE];
-extern uint8_t* rxRead;
-extern std::atomic<uint8_t*> rxWrite;
-
-// Pending transmit range, set by the GUI while the thread is parked.
-extern uint8_t txBuffer[TX_BUFFER_SIZE];
-extern uint8_t* txStart;
-extern uint8_t* txEnd;
-/// A transmit range waits: lets an idle receive thread skip its pass without locking.
-extern std::atomic<bool> txPending;
 
 extern uint8_t lineTerminator;
 extern char serviceLine[REPLY_LINE_SIZE];
@@ -37,12 +22,6 @@ extern char fileLine[REPLY_LINE_SIZE];
 extern bool fileReplyReady;
 extern uint8_t* lastRxWrite;
 
-/// The receive thread's announcement that it holds the port: raised once its port is
-/// open, cleared when it has closed it. Written by the receive thread only; the GUI
-/// stops the thread with ObslugaUART::StopReceiver.
-extern std::atomic<bool> portOpen;
-/// True from the thread's creation until it has closed the port and left its loop.
-extern std::atomic<bool> receiverRunning;
 /// The thread started by the last successful search (GUI thread only).
 extern MyThread_UART_Rx* receiveThread;
 
@@ -51,45 +30,85 @@ extern MyThread_UART_Rx* receiveThread;
 /// never sets it.
 extern void (*replyLineHook)(uint8_t state, const char* line);
 
-/// Puts the link's buffers, flags, state and the poll's pace back to their values at
-/// program start (the search's own state too). Only while no receive thread runs.
+/// The dispatchers of the two kinds of conversation, which get every complete reply line
+/// while linkState is LINK_SERVICE or LINK_FILE. Set once by the main frame.
+extern void (*serviceLineDispatcher)(const char* line);
+extern void (*fileLineDispatcher)(const char* line);
+/// Ends the step under way of the conversation in state (LINK_SERVICE or LINK_FILE) that
+/// has waited STEP_GIVE_UP_MS seeing only lines it did not take. Set by the main frame.
+extern void (*conversationGiveUp)(uint8_t state);
+
+/// Puts the link's buffers, flags, state and its record in flight back to their values at
+/// program start. Only while no receive thread runs.
 void ResetLinkState();
 
-/// Empties the ring (both pointers to its first byte); parks the thread meanwhile.
-/// Bytes that the thread was reading meanwhile are dropped too.
-void ResetReceiveRing();
-/// pollTimer was started or stopped by its owner: it no longer rests (see OnPollTick).
-void EndPollRest();
+/// A step of a conversation that has seen only lines it did not take for this long gives
+/// up (the logger keeps talking, but not to the point).
+constexpr int STEP_GIVE_UP_MS = 3000;
 
 class ObslugaUART
 {
 public:
     virtual ~ObslugaUART() = default;
 
+    // ------------------------------------------------------------------------
+    // the link's life
+    // ------------------------------------------------------------------------
+
+    /// The logger answered on port and rate: the receive thread takes the port. Once it has
+    /// opened it, linkState becomes LINK_ONLINE and @a onOpened runs on the GUI thread with
+    /// true; with false when it could not open it in MyThread_UART_Rx::OPEN_LIMIT (the link
+    /// is dropped to LINK_LOST first). False when the thread could not be started (the link
+    /// is dropped to LINK_LOST).
+    bool StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok));
+
+    /// The only way the link ends: the reply watchdog stops, the receive thread closes the
+    /// port and is reaped, the buffers are emptied, the conversation under way ends, the
+    /// gauge goes back to 0, the device's number and version are emptied, and linkState
+    /// becomes @a endState. LINK_LOST also forgets the port and the rate (the next search
+    /// starts from COM1). Shows nothing: a caller that reports the loss does so after.
+    void DropLink(uint8_t endState);
+
+    /// The receive thread holds the port.
+    bool LinkUp() const;
+
+    // ------------------------------------------------------------------------
+    // commands
+    // ------------------------------------------------------------------------
+
+    /// Sends one command of a conversation and arms the reply watchdog. The first command
+    /// of a conversation (linkState LINK_ONLINE) first stores the records complete in the
+    /// ring and holds back the head of one still on the line, so that its tail, which the
+    /// logger finishes before it answers, is stored too. False (and the link dropped with
+    /// MSG_NO_RESPONSE) when no receive thread holds the port; false too for a command
+    /// longer than txBuffer (nothing sent).
+    bool SendCommand(const char* bytes, size_t length);
+
+    /// A dispatcher did not take a line as its step's reply: the watchdog watches on, or,
+    /// once the step has waited STEP_GIVE_UP_MS seeing only such lines, the conversation
+    /// gives the step up (conversationGiveUp). The dispatcher returns right after.
+    void ReplyNotAccepted();
+
+    void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
+
+    // ------------------------------------------------------------------------
+    // the poll
+    // ------------------------------------------------------------------------
+
     /// Returns once the receive thread is parked outside all buffer and port work
     /// (or has ended); until ResumeReceiver it does no pass. Nested pauses count.
     void PauseReceiver();
     void ResumeReceiver();
 
-    /// Hands the command in txBuffer[0..len) to the receive thread and arms the reply
-    /// watchdog. Refuses (false) when no receive thread runs.
-    bool StartTransaction(const uint8_t* data, int32_t len);
-    void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
-
-    void PollMeasurementStream(uint8_t state);
-    /// Takes a reply line whose terminator has arrived and hands it to the service
-    /// dispatcher at once (PollFileLine: the file dispatcher).
-    void PollServiceLine();
-    void PollFileLine();
-    /// The poll's work for the current linkState.
+    /// Stores every complete record waiting in the ring; an incomplete tail stays.
+    void PollMeasurementStream();
+    /// The work for the current linkState on what waits in the ring: records stored, or
+    /// each complete reply line handed to its dispatcher.
     void PollOnce();
-    /// pollTimer tick: PollOnce; then, when nothing waits in the ring, the timer rests
-    /// until the receive thread hands over more bytes.
-    void OnPollTick();
-    /// Run on the GUI thread when the receive thread has handed over bytes: while the
-    /// poll runs (or rests) it polls at once, so a reply line reaches its dispatcher
-    /// as soon as its terminator has arrived.
-    void OnReceiverInput();
+
+    // ------------------------------------------------------------------------
+    // the receive thread
+    // ------------------------------------------------------------------------
 
     /// Creates and starts the receive thread on the given port and rate (stopping and
     /// reaping the previous one first). False when that one would not end or the new

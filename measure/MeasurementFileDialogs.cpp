@@ -60,9 +60,9 @@ wxString ChosenFilePath(const wxFileDialog& dialog)
 
 void SaveMeasurementFile(const wxString& directory)
 {
-    // The text is taken at the click. Then the receive thread and the poll go on while
-    // the dialogs are open (their modal loop runs the timers), so no record waits for
-    // the user and a conversation's reply still reaches its watchdog.
+    // The text is taken at the click. Then the link goes on while the dialogs are open
+    // (their modal loop runs it), so no record waits for the user and a conversation's
+    // reply still reaches its dispatcher.
     const std::string text = MeasurementFileText();
     if (text.empty())
     {
@@ -89,35 +89,15 @@ void SaveMeasurementFile(const wxString& directory)
             }
         }
     }
-
-    // As after every save, the poll runs every 5 ms from now on.
-    if (portOpen.load() && pollTimer && pollTimer->IsRunning())
-        pollTimer->Start(5, wxTIMER_CONTINUOUS);
 }
 
-bool StopLinkForLoad()
+bool AskToStopLinkForLoad()
 {
     const int answer = ShowModalBox(
         wxString::FromUTF8("Odczyt pliku spowoduje przerwanie bieżących pomiarów\ni usunięcie dotychczasowych "
                            "wyników. Czy kontynuować?"),
         wxT("Pytanie"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    if (answer != wxYES)
-        return false;
-
-    Timery timers;
-    timers.StopChartTimer();
-    timers.StopPollTimer();
-    // A conversation cut short here must not end in a "no response" box later.
-    timers.StopReplyTimer();
-    wxMilliSleep(100);
-    ObslugaUART().StopReceiver();
-    wxMilliSleep(400);
-    linkState = LINK_NONE;
-    if (deviceNumberText)
-        deviceNumberText->Clear();
-    if (versionText)
-        versionText->Clear();
-    return true;
+    return answer == wxYES;
 }
 
 void LoadMeasurementFile(const wxString& directory)
@@ -129,10 +109,16 @@ void LoadMeasurementFile(const wxString& directory)
         return;
     const wxString path = ChosenFilePath(dialog);
     savePath = wxFileName(path).GetPath();
-    // The table is replaced only by a file that could be read.
+    // The table is replaced only by a file that could be read, and the link stops only
+    // then: a cancelled or failed load leaves the records coming.
     std::string text;
     if (!ReadMeasurementFileBytes(path, text))
         return;
+    if (receiveThread)
+    {
+        Timery().StopChartTimer();
+        ObslugaUART().DropLink(LINK_NONE);
+    }
     // After a wrap every row may hold a record: all of them go.
     ClearMeasurementTable(measurementTableWrapped ? measurementGrid->GetNumberRows() : measurementCount);
     StoreMeasurementFileText(text);

@@ -17,6 +17,9 @@
 namespace
 {
 
+// The grid has rows that ReserveMeasurementRows made for a transfer.
+bool gs_rowsReserved = false;
+
 void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 {
     const int row = measurementCount;
@@ -32,10 +35,12 @@ void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
     }
     if (!stored)
         return;
+    if (measurementStoreHook)
+        measurementStoreHook(scan.fields);
     // SetCellBytes bypasses the grid, which therefore has to be told to repaint.
     if (grid->GetBatchCount() == 0 && grid->IsShownOnScreen())
         grid->RefreshBlock(row, 0, row, LAST_MEASUREMENT_COLUMN);
-    if (row + 1 >= MEASUREMENT_ROWS_MAX)
+    if (row + 1 >= measurementRingRows)
     {
         measurementCount = 0;
         measurementTableWrapped = true;
@@ -46,10 +51,15 @@ void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 
 } // namespace
 
+int32_t measurementRingRows = MEASUREMENT_ROWS_MAX;
+void (*measurementStoreHook)(const std::array<std::string_view, 10>& fields) = nullptr;
+
 void ResetMeasurementState()
 {
     measurementCount = 0;
     measurementTableWrapped = false;
+    measurementRingRows = MEASUREMENT_ROWS_MAX;
+    gs_rowsReserved = false;
 }
 
 bool ParseMeasurementRecord(const char* text, int length)
@@ -83,7 +93,23 @@ void ReserveMeasurementRows(int rows)
     const int have = measurementGrid->GetNumberRows();
     const int want = std::min(rows, static_cast<int>(MEASUREMENT_ROWS_MAX));
     if (want > have)
+    {
         measurementGrid->AppendRows(want - have);
+        gs_rowsReserved = true;
+    }
+}
+
+void ReleaseReservedRows()
+{
+    if (!gs_rowsReserved || !measurementGrid)
+        return;
+    gs_rowsReserved = false;
+    if (measurementTableWrapped)
+        return;
+    const int keep = std::max(MEASUREMENT_GRID_ROWS, static_cast<int>(measurementCount));
+    const int rows = measurementGrid->GetNumberRows();
+    if (rows > keep)
+        measurementGrid->DeleteRows(keep, rows - keep);
 }
 
 void ClearMeasurementTable(int rowsInUse)
@@ -98,4 +124,6 @@ void ClearMeasurementTable(int rowsInUse)
     }
     measurementCount = 0;
     measurementTableWrapped = false;
+    measurementRingRows = MEASUREMENT_ROWS_MAX;
+    gs_rowsReserved = false;
 }

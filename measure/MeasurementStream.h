@@ -7,11 +7,23 @@
 // Records go straight into the bytes of measurementGrid's MeasurementTable: the grid must
 // have that table.
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 /// Rows of the measurement grid at start and after a clear.
 constexpr int MEASUREMENT_GRID_ROWS = 20;
 
 /// An empty table as at program start: no record stored, no wrap.
 void ResetMeasurementState();
+
+/// Rows the stream fills before it starts again at row 0: MEASUREMENT_ROWS_MAX, or more
+/// while the table holds a longer file, so that its rows keep their order.
+extern int32_t measurementRingRows;
+
+/// Test seam: when set, sees the fields of every record stored into the table (stream,
+/// import and file load alike), on the GUI thread. The program never sets it.
+extern void (*measurementStoreHook)(const std::array<std::string_view, 10>& fields);
 
 /// Stores the first complete record of text[0..length) into row measurementCount of
 /// measurementGrid, appending a row first when the grid has no such row, and moves
@@ -28,6 +40,9 @@ int StoreMeasurementRecords(const char* text, int length);
 /// for a transfer that knows how many records it brings: appending a row per record
 /// makes GTK lay out and repaint the whole window each time.
 void ReserveMeasurementRows(int rows);
+/// The rows that ReserveMeasurementRows made and no record filled go again (the grid keeps
+/// its usual 20 rows at least).
+void ReleaseReservedRows();
 
 /// Empties every cell text; when rowsInUse > 20 deletes rowsInUse-20 rows from the top
 /// (the cell colours move with their rows); measurementCount becomes 0.

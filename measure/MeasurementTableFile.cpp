@@ -20,6 +20,7 @@
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
+#include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
 #include "measure/RecordParser.h"
 
@@ -112,6 +113,14 @@ void StoreMeasurementFileText(const std::string& text)
         measurementCount = firstRow + rows;
         if (rows > 0)
             EnsureGridRow(measurementGrid, measurementCount);
+        // A file longer than the stream's rows keeps all its rows; the stream then goes
+        // round all of them, so that the oldest row is always the next one it fills.
+        if (measurementCount >= MEASUREMENT_ROWS_MAX)
+        {
+            measurementRingRows = measurementCount;
+            measurementCount = 0;
+            measurementTableWrapped = true;
+        }
     }
 
     if (progressGauge)

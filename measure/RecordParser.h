@@ -32,12 +32,14 @@ std::string_view FitCellText(std::string_view field);
 /// Result of looking for the first record in a run of received bytes.
 struct RecordScan
 {
-    /// A record with "T8=" closed by a "C" or by a line end (CR or LF) was found.
+    /// A record with "T8=" closed by a "C" or by a line end (CR or LF) was found, or one
+    /// whose "T8=" is damaged and which the next record's "N:" (before that record's
+    /// "T8=") ends.
     bool complete = false;
 
-    /// Bytes the caller may drop: through the record's "C" (or closing CR or LF) when complete; through the
-    /// first NUL when the text before it holds no complete record (such text can never
-    /// complete); otherwise 0.
+    /// Bytes the caller may drop: through the record's "C" (or closing CR or LF), or up to
+    /// the next record's "N:", when complete; through the first NUL when the text before
+    /// it holds no complete record (such text can never complete); otherwise 0.
     std::size_t consumed = 0;
 
     /// The field texts of the record, views into the scanned bytes, right-trimmed and
@@ -48,6 +50,11 @@ struct RecordScan
 /// Finds the first complete record in text[0..length), which need not be terminated.
 /// A NUL byte ends the text for every search.
 RecordScan ScanMeasurementRecord(const char* text, std::size_t length);
+
+/// The start of a record still on the line in the text left after the complete records
+/// were taken: from its "N:" (or "T1=" without one) to the end, or the end of the text
+/// when it is the first bytes of such a key ("N", "T1"); empty when no record has begun.
+std::string_view PendingRecordStart(std::string_view text);
 
 /// Hands every complete record in text[0..length) to store, in order, and returns how
 /// many bytes were consumed; the bytes from that offset on are the pending tail.

@@ -7,8 +7,9 @@
 set -euo pipefail
 build=$1
 probe=$2
+source "$(dirname "$0")/../scripts/lib.sh"
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+on_exit "rm -rf '$tmp'"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$tmp/prefix dir" # a blank in the path must not break the launcher
@@ -49,8 +50,10 @@ if kill -0 "$pid" 2>/dev/null; then echo "program still running 30 s after close
 wait "$pid" || { echo "program exited with $?" >&2; cat "$HOME/stderr.log" >&2; exit 1; }
 SESSION
 
+# A display of its own, numbered by Xvfb itself: others may be starting beside it.
+start_private_display display
 run_session() {
-  xvfb-run -a -s '-screen 0 1280x900x24' bash "$tmp/session.sh" "$prefix/bin/termowid" "$probe"
+  DISPLAY=:$display bash "$tmp/session.sh" "$prefix/bin/termowid" "$probe"
 }
 check_folder() {
   local folder=$1

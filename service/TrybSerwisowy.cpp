@@ -45,12 +45,27 @@ bool StatusBit(uint16_t bit)
     return (statusFlags & bit) != 0;
 }
 
-/// Re-arms the reply watchdog: a line that the current step does not take must not
-/// leave the conversation waiting without one.
-void KeepWatchingForReply()
+// The logger's status and period as last read from it or written to it: what a refused
+// write puts back.
+uint16_t gs_loggerStatus = 0;
+uint8_t gs_loggerPeriod[3] = {0, 0, 0};
+
+// Whether the two start check boxes were enabled when a conversation held them.
+bool gs_checksHeld = false;
+bool gs_startCheckWasEnabled = false;
+bool gs_buttonCheckWasEnabled = false;
+
+bool IsWriteAnswer(uint8_t code)
 {
-    const int index = (baudIndex >= 0 && baudIndex < BAUD_INDEX_NONE) ? baudIndex : BAUD_INDEX_NONE - 1;
-    ObslugaUART().ArmReplyTimer(static_cast<uint32_t>(baudTable[index]), 0, rxWrite.load());
+    return code == SVC_WRITE_STATUS_OK || code == SVC_WRITE_PERIOD_OK || code == SVC_SET_TIME_OK ||
+           code == SVC_SET_DATE_OK;
+}
+
+void RememberLoggerPeriod()
+{
+    gs_loggerPeriod[0] = periodHours;
+    gs_loggerPeriod[1] = periodMinutes;
+    gs_loggerPeriod[2] = periodSeconds;
 }
 } // namespace
 
@@ -139,6 +154,7 @@ bool TrybSerwisowy::WriteStatusFlags()
     {
         statusFlags &= static_cast<uint16_t>(~STATUS_CYCLE_RUNS);
     }
+    HoldStartChecks();
     StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_WRITE_STATUS, SVC_WRITE_STATUS_OK, SVC_SEND_ONLINE,
                    SVC_ONLINE_OK, SVC_FINISH_STATUS_WRITE, SEQUENCE_END});
     return true;
@@ -146,6 +162,7 @@ bool TrybSerwisowy::WriteStatusFlags()
 
 void TrybSerwisowy::SyncClock()
 {
+    HoldStartChecks();
     StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_SET_TIME, SVC_SET_TIME_OK, SVC_SEND_SET_DATE,
                    SVC_SET_DATE_OK, SVC_SEND_ONLINE, SVC_ONLINE_OK, SVC_FINISH_CLOCK_WRITE, SEQUENCE_END});
 }
@@ -159,16 +176,20 @@ void TrybSerwisowy::WritePeriod()
         uint8_t& value;
     };
     const Box boxes[] = {{hoursText, 23, periodHours}, {minutesText, 59, periodMinutes}, {secondsText, 59, periodSeconds}};
-    for (const Box& b : boxes)
+    int values[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
     {
-        int value = 0;
-        if (!ParsePeriodBox(std::string(b.box->GetValue().utf8_str()), b.limit, value))
+        // No measurement can follow the last one without any time between them.
+        if (!ParsePeriodBox(std::string(boxes[i].box->GetValue().utf8_str()), boxes[i].limit, values[i]) ||
+            (i == 2 && values[0] == 0 && values[1] == 0 && values[2] == 0))
         {
             ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
             return;
         }
-        b.value = static_cast<uint8_t>(value);
     }
+    for (int i = 0; i < 3; ++i)
+        boxes[i].value = static_cast<uint8_t>(values[i]);
+    HoldStartChecks();
     StartSequence({SVC_SEND_ESCAPE, SVC_ESCAPE_OK, SVC_SEND_WRITE_PERIOD, SVC_WRITE_PERIOD_OK, SVC_SEND_ONLINE,
                    SVC_ONLINE_OK, SVC_FINISH_PERIOD_WRITE, SEQUENCE_END});
 }
@@ -233,6 +254,8 @@ void TrybSerwisowy::RunServiceSequence(const char* line)
         case SVC_FINISH_STATUS_WRITE: action = &TrybSerwisowy::FinishStatusWrite; break;
         case SVC_FINISH_CLOCK_WRITE: action = &TrybSerwisowy::FinishClockWrite; break;
         case SVC_FINISH_PERIOD_WRITE: action = &TrybSerwisowy::FinishPeriodWrite; break;
+        case SVC_FINISH_REFUSED: action = &TrybSerwisowy::FinishRefused; break;
+        case SVC_FINISH_GIVE_UP: action = &TrybSerwisowy::FinishGiveUp; break;
 
         case SEQUENCE_END: ProceduryOgolne().ResetProgressGauge(); return;
         default: return;
@@ -248,13 +271,23 @@ void TrybSerwisowy::RunServiceSequence(const char* line)
         if (expectOk || parser)
         {
             const bool accepted = expectOk ? std::strstr(line, "OK") != nullptr : parser(line);
+            if (!accepted && IsWriteAnswer(code))
+            {
+                // A write answered without "OK": the logger refused the setting.
+                RefuseWrite();
+                continue;
+            }
             if (!accepted)
             {
-                KeepWatchingForReply();
+                ObslugaUART().ReplyNotAccepted();
                 return;
             }
             if (code == SVC_ONLINE_OK)
                 linkState = LINK_ONLINE;
+            if (code == SVC_STATUS_REPLY)
+                gs_loggerStatus = statusFlags;
+            if (code == SVC_PERIOD_REPLY)
+                RememberLoggerPeriod();
             ++commandCursor;
             continue;
         }
@@ -266,8 +299,70 @@ void TrybSerwisowy::RunServiceSequence(const char* line)
 
 void TrybSerwisowy::EndSequence()
 {
+    // The dispatcher moves on by one after the action: it lands on position 1. Position 0
+    // is an end marker too, so that a box the action shows next finds no conversation.
+    commandSequence[0] = SEQUENCE_END;
     commandSequence[1] = SEQUENCE_END;
     commandCursor = 0;
+}
+
+void TrybSerwisowy::ContinueToOnline(uint8_t finish)
+{
+    wxCHECK_RET(commandCursor + 4 < COMMAND_SEQUENCE_SIZE, "script too long");
+    const uint8_t codes[] = {SVC_SEND_ONLINE, SVC_ONLINE_OK, finish, SEQUENCE_END};
+    std::memcpy(commandSequence + commandCursor + 1, codes, sizeof codes);
+    ++commandCursor;
+}
+
+void TrybSerwisowy::RefuseWrite()
+{
+    // The program's values and the page go back to the logger's own; the logger leaves
+    // command mode as after any write.
+    statusFlags = gs_loggerStatus;
+    periodHours = gs_loggerPeriod[0];
+    periodMinutes = gs_loggerPeriod[1];
+    periodSeconds = gs_loggerPeriod[2];
+    startCheck->SetValue(StatusBit(STATUS_CYCLE_RUNS));
+    startStopEnabledCheck->SetValue(StatusBit(STATUS_BUTTON_ACTIVE));
+    ContinueToOnline(SVC_FINISH_REFUSED);
+}
+
+void TrybSerwisowy::GiveUpStep()
+{
+    const uint8_t code = commandSequence[commandCursor];
+    if (code == SVC_ESCAPE_OK || code == SVC_ONLINE_OK)
+    {
+        // Not in command mode, or not out of it: the logger cannot be reached.
+        ObslugaUART().DropLink(LINK_LOST);
+        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+        return;
+    }
+    // In command mode: the rest of the conversation becomes "ATO" from this step on.
+    wxCHECK_RET(commandCursor + 4 <= COMMAND_SEQUENCE_SIZE, "script too long");
+    const uint8_t codes[] = {SVC_SEND_ONLINE, SVC_ONLINE_OK, SVC_FINISH_GIVE_UP, SEQUENCE_END};
+    std::memcpy(commandSequence + commandCursor, codes, sizeof codes);
+    RunServiceSequence("");
+}
+
+void TrybSerwisowy::HoldStartChecks()
+{
+    if (!gs_checksHeld)
+    {
+        gs_startCheckWasEnabled = startCheck->IsEnabled();
+        gs_buttonCheckWasEnabled = startStopEnabledCheck->IsEnabled();
+        gs_checksHeld = true;
+    }
+    startCheck->Enable(false);
+    startStopEnabledCheck->Enable(false);
+}
+
+void TrybSerwisowy::ReleaseStartChecks()
+{
+    if (!gs_checksHeld)
+        return;
+    gs_checksHeld = false;
+    startCheck->Enable(gs_startCheckWasEnabled);
+    startStopEnabledCheck->Enable(gs_buttonCheckWasEnabled);
 }
 
 // ============================================================================
@@ -276,8 +371,7 @@ void TrybSerwisowy::EndSequence()
 
 bool TrybSerwisowy::Send(const char* command, int32_t length)
 {
-    std::memcpy(txBuffer, command, static_cast<size_t>(length));
-    return ObslugaUART().StartTransaction(txBuffer, length);
+    return ObslugaUART().SendCommand(command, static_cast<size_t>(length));
 }
 
 bool TrybSerwisowy::SendEscape()
@@ -332,10 +426,10 @@ bool TrybSerwisowy::CheckDeviceMode()
 {
     if (StatusBit(STATUS_TRM4810_MODE) || StatusBit(STATUS_REGISTRATION))
     {
-        ProceduryOgolne().ShowMessage(StatusBit(STATUS_TRM4810_MODE) ? MSG_TRM4810_MODE : MSG_REGISTRATION_RUNNING);
         // The logger is back on line already: end here rather than send a status read
-        // into its measurement stream and leave the cursor off the end marker.
+        // into its measurement stream, and say why only once the conversation is over.
         EndSequence();
+        ProceduryOgolne().ShowMessage(StatusBit(STATUS_TRM4810_MODE) ? MSG_TRM4810_MODE : MSG_REGISTRATION_RUNNING);
         return true;
     }
     const uint8_t identity[] = {SVC_SEND_ESCAPE,       SVC_ESCAPE_OK,   SVC_SEND_READ_PERIOD,    SVC_PERIOD_REPLY,
@@ -357,22 +451,46 @@ bool TrybSerwisowy::BuildRefreshSequence()
 
 bool TrybSerwisowy::FinishStatusWrite()
 {
-    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
-    EnableSettingControls(!startCheck->GetValue());
+    // The page shows what the logger now holds: the flags just written.
+    gs_loggerStatus = statusFlags;
+    ReleaseStartChecks();
+    startCheck->SetValue(StatusBit(STATUS_CYCLE_RUNS));
+    startStopEnabledCheck->SetValue(StatusBit(STATUS_BUTTON_ACTIVE));
+    EnableSettingControls(!StatusBit(STATUS_CYCLE_RUNS));
+    startCheck->Enable(true);
     EndSequence();
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
     return true;
 }
 
 bool TrybSerwisowy::FinishClockWrite()
 {
-    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    ReleaseStartChecks();
     EndSequence();
+    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
     return true;
 }
 
 bool TrybSerwisowy::FinishPeriodWrite()
 {
+    RememberLoggerPeriod();
+    ReleaseStartChecks();
+    EndSequence();
     ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    return true;
+}
+
+bool TrybSerwisowy::FinishRefused()
+{
+    ReleaseStartChecks();
+    EndSequence();
+    ProceduryOgolne().ShowMessage(MSG_SETTING_REFUSED);
+    return true;
+}
+
+bool TrybSerwisowy::FinishGiveUp()
+{
+    ReleaseStartChecks();
     EndSequence();
     return true;
 }

@@ -51,7 +51,11 @@ enum : uint8_t
     SVC_BUILD_REFRESH = 35,
     SVC_SHOW_REFRESH = 36,
     SVC_SEND_READ_FILE = 37,
-    SVC_FILE_REPLY = 38
+    SVC_FILE_REPLY = 38,
+    /// The logger refused a setting: ends the conversation (its "ATO" answered), then says so.
+    SVC_FINISH_REFUSED = 39,
+    /// A step given up in command mode: ends the conversation once "ATO" is answered.
+    SVC_FINISH_GIVE_UP = 40
 };
 
 /// The codes that a refresh writes behind its own step: a second command-mode phase
@@ -79,6 +83,15 @@ public:
 
     /// Works through the conversation script with one reply line.
     void RunServiceSequence(const char* line);
+    /// The step under way has seen only lines it did not take for too long: in command
+    /// mode the conversation goes back to streaming ("ATO"); otherwise the link is dropped
+    /// with MSG_NO_RESPONSE.
+    void GiveUpStep();
+
+    /// The two check boxes of the logger's cycle and button are off while a conversation
+    /// runs (a click would flip them and send nothing); Release puts back what Hold found.
+    void HoldStartChecks();
+    void ReleaseStartChecks();
 
     // senders: each puts its command at the start of txBuffer and starts the transaction
     bool SendEscape();
@@ -104,6 +117,8 @@ public:
     bool FinishStatusWrite();
     bool FinishClockWrite();
     bool FinishPeriodWrite();
+    bool FinishRefused();
+    bool FinishGiveUp();
 
     // display
     bool ShowConnectResult();
@@ -113,4 +128,7 @@ private:
     void StartSequence(std::initializer_list<uint8_t> codes);
     void EndSequence();
     bool Send(const char* command, int32_t length);
+    /// What follows the cursor becomes "ATO", its answer, then the given finish action.
+    void ContinueToOnline(uint8_t finish);
+    void RefuseWrite();
 };

@@ -31,6 +31,8 @@ function(termowid_register_tests program)
   set(tests ${CMAKE_CURRENT_BINARY_DIR}/${program}_tests.cmake)
   file(GENERATE OUTPUT ${table}
     CONTENT "$<JOIN:$<TARGET_PROPERTY:${program},TERMOWID_TEST_FILES>,\n>\n")
+  # A changed list script or file table lists the tests again.
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${TERMOWID_LIST_SCRIPT} ${table})
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
       ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${program}> -D FILES=${table} -D OUTPUT=${tests}

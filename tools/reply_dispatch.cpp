@@ -155,10 +155,8 @@ void Send()
     gs_relay->Forget();
     linkState = LINK_SERVICE;
     const char* command = gs_sent == 0 ? "+++" : COMMAND;
-    const int32_t len = static_cast<int32_t>(std::strlen(command));
-    std::memcpy(txBuffer, command, static_cast<size_t>(len));
     ++gs_sent;
-    ObslugaUART().StartTransaction(txBuffer, len);
+    ObslugaUART().SendCommand(command, std::strlen(command));
 }
 
 void Finish(int rc)
@@ -242,7 +240,6 @@ public:
         portNumber = 1;
         baudIndex = 7;
         linkState = LINK_ONLINE;
-        Timery().StartPollTimer(50);
         if (!ObslugaUART().StartReceiver(portNumber, 115200))
         {
             std::fprintf(stderr, "no receive thread\n");

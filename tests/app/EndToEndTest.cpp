@@ -45,53 +45,6 @@ using Strings = std::vector<std::string>;
 const Strings LOGGER = {"--period", "1", "--first-record", "3", "--clock", "2024-01-05 13:30:00",
                         "--files", "2", "--records", "7", "--file-period", "1200"};
 
-/// What crossed the line in one direction ("TX": sent by the logger), in order, from
-/// the first received line that begins with `from` on (from the start when empty).
-std::string LineBytes(const std::string& transcript, const char* direction, const std::string& from = {})
-{
-    std::istringstream in(transcript);
-    std::string out;
-    bool on = from.empty();
-    const std::string tag = std::string(" ") + direction + " \"";
-    for (std::string line; std::getline(in, line);)
-    {
-        if (!on && line.find(" RX \"") != std::string::npos && QuotedBytes(line).rfind(from, 0) == 0)
-            on = true;
-        if (on && line.find(tag) != std::string::npos)
-            out += QuotedBytes(line);
-    }
-    return out;
-}
-
-/// The measurement records among the bytes the logger sent, each split into its
-/// fields ("N:4", "Time:13:30:04", "T1=21.07C", ...): every line that starts with "N:"
-/// and is complete up to the "C" of its "T8=" reading.
-std::vector<Strings> SentRecords(const std::string& sent)
-{
-    std::vector<Strings> records;
-    std::string line;
-    const auto take = [&] {
-        if (line.rfind("N:", 0) == 0 && line.find(" T8=") != std::string::npos && line.back() == 'C')
-        {
-            Strings fields;
-            std::istringstream words(line);
-            for (std::string word; words >> word;)
-                fields.push_back(word);
-            records.push_back(fields);
-        }
-        line.clear();
-    };
-    for (char c : sent)
-    {
-        if (c == '\r' || c == '\n')
-            take();
-        else
-            line += c;
-    }
-    take();
-    return records;
-}
-
 /// The measurement text file of the first `rows` records: fields ended by ";", CR LF.
 std::string FileText(const std::vector<Strings>& records, size_t rows)
 {
@@ -178,20 +131,6 @@ protected:
         notebook->SetSelection(1);
         return PumpUntil([rows] { return rowCount >= rows; }, 10000ms);
     }
-
-    /// The table's rows as the records' fields.
-    static std::vector<Strings> TableRows()
-    {
-        std::vector<Strings> rows;
-        for (int row = 0; row < measurementCount; ++row)
-        {
-            Strings fields;
-            for (int col = 0; col < measurementGrid->GetNumberCols(); ++col)
-                fields.push_back(std::string(measurementGrid->GetCellValue(row, col).utf8_str()));
-            rows.push_back(fields);
-        }
-        return rows;
-    }
 };
 
 TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
@@ -199,7 +138,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     // --- start: a new user, no settings file; nothing runs until asked.
     m_logger = std::make_unique<SimulatorProcess>(m_dir.Path(), 1, LOGGER);
     MakeFrame();
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(portOpen.load());
     EXPECT_EQ(linkState, LINK_NONE);
 
@@ -287,7 +226,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     m_logger.reset();
     const std::string firstTranscript = ReadFile(m_dir.File("sim-com1.log"));
     PumpFor(1500ms);
-    const std::vector<Strings> firstRecords = SentRecords(LineBytes(firstTranscript, "TX"));
+    const std::vector<Strings> firstRecords = RecordsIn(TranscriptBytes(firstTranscript, "TX"));
     const int rowsBeforeUnplug = measurementCount;
     ASSERT_GE(rowsBeforeUnplug, 8);
     EXPECT_EQ(TableRows(), firstRecords);
@@ -301,7 +240,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     EXPECT_EQ(m_boxes.Dialogs()[0].caption, wxString::FromUTF8("BŁĄD!"));
     EXPECT_EQ(linkState, LINK_LOST);
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 5000ms));
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(startCheck->IsEnabled());
 
     // The program stays usable: the table, its mark and the chart are still there.
@@ -357,7 +296,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     ClickTool(1003);
     ASSERT_EQ(m_boxes.Dialogs().size(), 2u) << m_boxes.Dialogs().back().message;
     PumpFor(200ms);
-    const std::vector<Strings> importedAndLive = SentRecords(LineBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
+    const std::vector<Strings> importedAndLive = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
     ASSERT_GE(importedAndLive.size(), static_cast<size_t>(savedRows));
     const std::string saved = ReadFile(folder + "/sesja.txt");
     EXPECT_EQ(saved, FileText(importedAndLive, static_cast<size_t>(savedRows)));

@@ -48,7 +48,7 @@ std::vector<wxToolBar*> Toolbars(wxWindow* root)
 
 bool AnyTimerRunning()
 {
-    for (wxTimer* t : {searchTimer, replyTimer, pollTimer, chartTimer})
+    for (wxTimer* t : {searchTimer, replyTimer, chartTimer})
         if (t && t->IsRunning())
             return true;
     return false;
@@ -136,11 +136,11 @@ TEST_F(FrameShell, ToolTipsAndBlankToolsWithoutIkony)
     EXPECT_EQ(bars[1]->GetToolsCount(), 25u);
 }
 
-TEST_F(FrameShell, StartUpRunsOnceAndActivationOnlyResetsTheScript)
+TEST_F(FrameShell, StartUpRunsOnceAndLaterActivationsLeaveTheConversation)
 {
     ASSERT_TRUE(m_frame->IsStartedUp());
     ASSERT_NE(searchTimer, nullptr);
-    const wxTimer* timers[] = {searchTimer, replyTimer, pollTimer, chartTimer};
+    const wxTimer* timers[] = {searchTimer, replyTimer, chartTimer};
     EXPECT_FALSE(AnyTimerRunning());
     EXPECT_FALSE(portOpen.load());
     EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
@@ -155,28 +155,28 @@ TEST_F(FrameShell, StartUpRunsOnceAndActivationOnlyResetsTheScript)
         wxActivateEvent event(wxEVT_ACTIVATE, active);
         m_frame->OnActivate(event);
     }
-    EXPECT_EQ(commandCursor, 0);
-    EXPECT_EQ(commandSequence[0], SEQUENCE_END);
-    EXPECT_EQ(commandSequence[1], 5); // codes behind the marker stay
+    // The conversation under way goes on.
+    EXPECT_EQ(commandCursor, 1);
+    EXPECT_EQ(commandSequence[0], 0);
+    EXPECT_EQ(commandSequence[1], 5);
     EXPECT_EQ(portNumber, 1);
-    const wxTimer* after[] = {searchTimer, replyTimer, pollTimer, chartTimer};
+    const wxTimer* after[] = {searchTimer, replyTimer, chartTimer};
     EXPECT_TRUE(std::equal(std::begin(timers), std::end(timers), std::begin(after)));
 }
 
-TEST_F(FrameShell, ClosedModalBoxResetsTheScript)
+TEST_F(FrameShell, ModalBoxLeavesTheConversation)
 {
     commandSequence[0] = 3;
     commandCursor = 2;
     ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
-    EXPECT_EQ(commandCursor, 0);
-    EXPECT_EQ(commandSequence[0], SEQUENCE_END);
+    EXPECT_EQ(commandCursor, 2);
+    EXPECT_EQ(commandSequence[0], 3);
 }
 
 TEST_F(FrameShell, ShutdownStopsTimersAndWritesSettings)
 {
     searchTimer->Start(10000);
     replyTimer->Start(10000);
-    pollTimer->Start(10000);
     chartTimer->Start(10000);
     portNumber = 12;
     baudIndex = 8;
@@ -227,7 +227,7 @@ TEST_F(FrameWithSettings, SettingsWrittenWithoutRateLeaveRateBoxEmpty)
 
 TEST_F(FrameShell, MessagesShowCaptionIconAndText)
 {
-    for (unsigned code : {0u, 1u, 2u, 3u, 4u, 8u, 9u})
+    for (unsigned code : {0u, 1u, 2u, 3u, 4u, 8u, 9u, 11u})
     {
         m_boxes.Clear();
         ProceduryOgolne().ShowMessage(code);

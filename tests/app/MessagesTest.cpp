@@ -34,6 +34,7 @@ TEST(MessageCatalogue, CodesToCaptionIconAndText)
         {9, "INFORMACJA", wxICON_INFORMATION,
          "Funkcje na tej zakładce staną się aktywne\npo nawiązaniu połączenia z płytką rejestratora.\nW tym celu "
          "należy otworzyć zakładkę Tryb Rozszerzony"},
+        {11, "BŁĄD!", wxICON_ERROR, "Urządzenie nie przyjęło nowego ustawienia,\npozostaje poprzednie."},
     };
     for (const Row& row : rows)
     {

@@ -217,6 +217,10 @@ TEST(ImportNumbersTest, FilesWithoutAnIntervalAllowOnlyTheWholeFile)
          "24-01-05 10:00:01", "24-01-05 10:00:05", false, 0},
         {"start equal to end in a longer file", FileOf("24-01-05 10:00:00", "24-01-05 12:00:00", 7),
          "24-01-05 10:00:00", "24-01-05 10:00:00", false, 0},
+        {"an entry whose end is before its start, whole", FileOf("24-01-05 12:00:00", "24-01-05 10:00:00", 7),
+         "24-01-05 12:00:00", "24-01-05 10:00:00", false, 0},
+        {"a count near 2^31, whole", FileOf("24-01-05 10:00:00", "24-01-05 12:00:00", 2147483647),
+         "24-01-05 10:00:00", "24-01-05 12:00:00", true, 2147483647},
     };
     for (const Case& c : cases)
     {

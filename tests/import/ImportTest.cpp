@@ -293,6 +293,113 @@ TEST_F(ImportPage, LinkDropMidImportKeepsTheRowsAndDisablesTheButtons)
     EXPECT_EQ(m_boxes.Dialogs()[1].message, Message(MSG_TAB_INACTIVE));
 }
 
+TEST_F(ImportPage, ImportRowsEndWithTheLastRecordThatCame)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+        int records;
+        int rows;
+    };
+    const Case cases[] = {
+        // 30 records: 30 rows, no empty one reserved beyond them.
+        {"whole file", {"--records", "30", "--file-period", "240"}, 30, 30},
+        // A transfer cut at its fifth record keeps four rows and the grid's usual twenty.
+        {"cut short", {"--records", "30", "--file-period", "240", "--drop-in-record", "5"}, 4, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GoOnline(c.options);
+        Refresh();
+        SelectRow(0);
+        Click(importButton);
+        ASSERT_TRUE(PumpUntil([] { return linkState != LINK_FILE; }, 30000ms));
+        PumpFor(100ms);
+        EXPECT_EQ(measurementCount, c.records);
+        EXPECT_EQ(measurementGrid->GetNumberRows(), c.rows);
+        CloseSession();
+    }
+}
+
+TEST_F(ImportPage, TabClickAndSaveDialogsDuringAnImportLeaveItRunning)
+{
+    GoOnline({"--reply-delay-ms", "150"});
+    Refresh();
+    SelectRow(0);
+    Click(importButton);
+    ASSERT_EQ(linkState, LINK_FILE);
+    ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 10000ms));
+    // The user clicks the page's tab again, then saves with the dialogs open a while.
+    ClickTab(3);
+    EXPECT_TRUE(m_boxes.Dialogs().empty()) << "no box during a transfer";
+    m_boxes.Push({wxID_OK, {}, {}, 700ms, {}});
+    m_boxes.Push({wxID_CANCEL, {}, {}, 700ms, {}});
+    ClickTool(1003);
+    ASSERT_TRUE(WaitQuiet());
+    EXPECT_EQ(measurementCount, 7) << "every record of the file";
+    EXPECT_EQ(RecordNumber(6), 7);
+    EXPECT_EQ(CommandsFrom("PLIK_RETRY").size(), 8u);
+    EXPECT_EQ(m_boxes.Dialogs().size(), 2u) << "the save's two dialogs and nothing else";
+    EXPECT_TRUE(PumpUntil([] { return importButton->IsEnabled(); }, 2000ms));
+}
+
+TEST_F(ImportPage, CrLfLoggerAtSlowRatesListsAndImportsItsFiles)
+{
+    for (int baud : {1, 3}) // 2,400 and 9,600 bit/s
+    {
+        SCOPED_TRACE(baudTable[baud]);
+        ASSERT_TRUE(LoggerSession(SessionOptions(QuietLogger({"--crlf"})).Rate(baud).Page(3)));
+        ASSERT_TRUE(WaitQuiet());
+        ClickTab(3);
+        Refresh();
+        ASSERT_EQ(fileCount, 1);
+        EXPECT_EQ(fileGrid->GetCellValue(0, 0), "P0000001.TXT");
+        SelectRow(0);
+        Click(importButton);
+        ASSERT_TRUE(WaitQuiet(60000ms));
+        EXPECT_EQ(CommandsFrom("PLIK_RETRY").front(), "PLIK_RETRY P0000001.TXT;0;7\\r");
+        EXPECT_EQ(measurementCount, 7);
+        EXPECT_EQ(RecordNumber(6), 7);
+        EXPECT_TRUE(m_boxes.Dialogs().empty());
+        CloseSession();
+    }
+}
+
+TEST_F(ImportPage, RecordOnTheLineWhenTheListGoesOutIsStoredNotAcknowledged)
+{
+    // Records back to back at 9,600 bit/s: the list's command often meets one half sent.
+    ASSERT_TRUE(LoggerSession(SessionOptions(QuietLogger({"--files", "3", "--free-run", "--period", "0.2",
+                                                          "--first-record", "2"}))
+                                  .Rate(3)
+                                  .Page(3)));
+    ASSERT_TRUE(WaitQuiet());
+    ClickTab(3);
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        Refresh();
+        EXPECT_EQ(fileCount, 3) << Logger().Transcript();
+        EXPECT_EQ(fileGrid->GetCellValue(2, 0), "P0000003.TXT");
+        // One acknowledgement per entry, none for a record.
+        const std::vector<std::string> commands = CommandsFrom("PLIK_LIST");
+        size_t from = commands.size();
+        while (from > 0 && commands[from - 1] != "PLIK_LIST\\r")
+            --from;
+        ASSERT_GT(from, 0u);
+        EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<long>(from - 1), commands.end()),
+                  (std::vector<std::string>{"PLIK_LIST\\r", "OKF\\r", "OKF\\r", "OKF\\r"}));
+    }
+    const std::vector<std::vector<std::string>> sent = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX"));
+    const std::vector<std::vector<std::string>> stored = TableRows();
+    ASSERT_GE(sent.size(), stored.size());
+    EXPECT_LE(sent.size() - stored.size(), 1u);
+    EXPECT_EQ(stored, std::vector<std::vector<std::string>>(sent.begin(), sent.begin() + static_cast<long>(stored.size())))
+        << Logger().Transcript();
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
 TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
 {
     GoOnline({"--period", "1.5", "--first-record", "3"});

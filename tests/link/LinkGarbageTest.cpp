@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/button.h>
@@ -240,11 +241,15 @@ TEST_F(LinkGarbage, LineLongerThanTheRingInAConversationIsDroppedAndTheReplyStil
     WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
-    ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 5000ms)) << "status read sent";
-    PumpFor(100ms);
-    // Two rings' worth of noise without a line end, then the status reply.
-    port.Write(std::string(2 * RX_RING_SIZE + 100, 'x') + "AT$S500< 1=0 2=0 3=0 4=1 5=0 6=0 7=1\r");
-    ASSERT_TRUE(PumpUntil([] { return commandCursor > 3; }, 5000ms)) << "the reply was never taken";
+    ASSERT_TRUE(PumpUntil([&port] { return port.Received().find("ATS500>\r") != std::string::npos; }, 5000ms))
+        << "status read sent";
+    // Two rings' worth of noise without a line end, then the status reply: more than the
+    // pseudo-terminal holds, so it is written while the program reads.
+    std::thread writer(
+        [&port] { port.Write(std::string(2 * RX_RING_SIZE + 100, 'x') + "AT$S500< 1=0 2=0 3=0 4=1 5=0 6=0 7=1\r"); });
+    const bool taken = PumpUntil([] { return commandCursor > 3; }, 10000ms);
+    writer.join();
+    ASSERT_TRUE(taken) << "the reply was never taken";
     EXPECT_EQ(statusFlags, STATUS_BUTTON_ACTIVE | STATUS_CYCLES_SKIPPED);
     EXPECT_TRUE(m_boxes.Dialogs().empty());
 }

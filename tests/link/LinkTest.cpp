@@ -37,15 +37,12 @@ protected:
         return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);
     }
 
-    /// Connects, and cuts the connect conversation that the search starts (as a window
-    /// switch would) once its "+++" has been answered: these tests drive the link
-    /// themselves and want the logger in command mode on a quiet line.
+    /// Connects, and ends the connect conversation that the search starts once its "+++"
+    /// has been answered: these tests drive the link themselves and want the logger in
+    /// command mode on a quiet line.
     bool ConnectLinkOnly(std::chrono::milliseconds timeout = 20000ms)
     {
-        serviceLine[0] = 0;
-        ClickTool(ID_TOOL_CONNECT);
-        ResetCommandSequence();
-        return PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
+        return ConnectToCommandMode(timeout);
     }
 
     /// Sends one command the way the service conversations do, and waits for the
@@ -117,10 +114,11 @@ TEST_F(LinkSearch, StoredPortAndRateAreProbedFirst)
     WriteSettings(5, 3);
     MakeFrame();
 
-    // One step, one probe: found before the handler returns, and the connect
-    // conversation has begun.
+    // One step, one probe: found before the handler returns; the connect conversation
+    // begins once the receive thread has the port.
     ClickTool(ID_TOOL_CONNECT);
-    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_FALSE(searchTimer->IsRunning());
+    EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
     EXPECT_EQ(baudText->GetValue(), "9600");
     const std::vector<std::string> received = com5.ReceivedLines();
     ASSERT_GE(received.size(), 1u);
@@ -150,8 +148,11 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         portNumber = 1;
         baudIndex = c.baud;
         ClickTool(ID_TOOL_CONNECT);
-        // Found: the connect conversation has already sent its "+++".
-        EXPECT_EQ(linkState == LINK_SERVICE, c.found);
+        // Found: no next search step waits, and the connect conversation sends its "+++"
+        // once the receive thread has the port.
+        EXPECT_EQ(searchTimer->IsRunning(), !c.found);
+        if (c.found)
+            EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;
@@ -251,6 +252,8 @@ TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
     // A line with a NUL inside is cut there, and nothing else happens.
     serviceLine[0] = 0;
     ASSERT_TRUE(SendCommandAs(LINK_SERVICE, "AT/N\r"));
+    // A logger answers what it has read: bytes from before the command are no reply.
+    ASSERT_TRUE(PumpUntil([&com1] { return com1.Received().find("AT/N\r") != std::string::npos; }, 3000ms));
     com1.Write(std::string("AT/N<4", 6) + std::string(1, '\0') + "2\r");
     ASSERT_TRUE(PumpUntil([] { return serviceLine[0] != 0; }, 3000ms));
     EXPECT_STREQ(serviceLine, "AT/N<4");

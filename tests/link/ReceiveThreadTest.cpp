@@ -25,6 +25,7 @@
 #include "link/CComm.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "link/MyThread_UART_Rx.h"
 #include "measure/MeasurementStream.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -105,10 +106,7 @@ protected:
     /// the link is left on line for the test to drive.
     bool GoOnlineQuietly()
     {
-        serviceLine[0] = 0;
-        ClickTool(ID_TOOL_CONNECT);
-        ResetCommandSequence();
-        if (!PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, 20000ms))
+        if (!ConnectToCommandMode(20000ms))
             return false;
         linkState = LINK_ONLINE;
         return true;
@@ -211,6 +209,36 @@ TEST_F(LinkThread, SearchReapsALiveThreadBeforeItsFirstProbe)
     EXPECT_GE(closed + 1, opened) << transcript;
 }
 
+TEST_F(LinkThread, LinkWaitsForTheReceiveThreadToHaveThePort)
+{
+    SimulatorProcess com1(m_dir.Path(), 1);
+    MakeFrame();
+    // Another program holds the port a while after the search let it go.
+    auto holder = std::make_unique<PortHolder>(m_dir.Path() + "/porty/com1");
+    static int opened;
+    opened = -1;
+    ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
+    PumpFor(700ms);
+    EXPECT_EQ(opened, -1) << "still waiting for the port";
+    EXPECT_NE(linkState, LINK_ONLINE);
+    holder.reset();
+    ASSERT_TRUE(PumpUntil([] { return opened != -1; }, 3000ms));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_TRUE(ObslugaUART().LinkUp());
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+
+    // A port that never comes free: the link is given up after the thread's time for it.
+    ObslugaUART().DropLink(LINK_NONE);
+    holder = std::make_unique<PortHolder>(m_dir.Path() + "/porty/com1");
+    opened = -1;
+    ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
+    ASSERT_TRUE(PumpUntil([] { return opened != -1; }, MyThread_UART_Rx::OPEN_LIMIT + 2000ms));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(receiveThread, nullptr);
+}
+
 TEST_F(LinkThread, PauseAndStopDoNotWaitForAStalledWrite)
 {
     SilentPort com1(m_dir.Path(), 1, true);
@@ -266,7 +294,7 @@ TEST_F(LinkThread, ClosingTheFrameEndsTheThreadWithinASecond)
     EXPECT_EQ(receiveThread, nullptr);
     EXPECT_FALSE(receiverRunning.load());
     ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
-    EXPECT_EQ(pollTimer, nullptr);
+    EXPECT_EQ(searchTimer, nullptr) << "the timers went with the frame";
     m_frame = nullptr;
     com1.HoldOutput(false);
 }
@@ -390,7 +418,7 @@ TEST_F(LinkDispatch, ConversationRunsAtLineSpeed)
 // the stream without idle ticks
 // ----------------------------------------------------------------------------
 
-TEST_F(LinkDispatch, PollRestsWhileNothingArrivesAndStoresEveryRecord)
+TEST_F(LinkDispatch, StreamNeedsNoTimerAndStoresEveryRecord)
 {
     SilentPort com1(m_dir.Path(), 1, true);
     WriteSettings(1, 7);
@@ -398,22 +426,19 @@ TEST_F(LinkDispatch, PollRestsWhileNothingArrivesAndStoresEveryRecord)
     ASSERT_TRUE(GoOnlineQuietly());
     ClearMeasurementTable(measurementCount);
 
-    ASSERT_TRUE(PumpUntil([] { return !pollTimer->IsRunning(); }, 2000ms)) << "the poll keeps ticking";
+    // Nothing ticks while nothing arrives: the receive thread's notices drive the poll.
+    const auto noTimer = [] { return !searchTimer->IsRunning() && !replyTimer->IsRunning(); };
+    ASSERT_TRUE(PumpUntil(noTimer, 2000ms));
     const char* const records[] = {"N:1\r\nTime:10:00:00\r\nT1=20.1\r\nT2=20.2\r\nT3=20.3\r\nT4=20.4\r\n",
                                    "T5=20.5\r\nT6=20.6\r\nT7=20.7\r\nT8=20.8C\r\n"};
     com1.Write(records[0]);
     PumpFor(120ms);
+    EXPECT_EQ(measurementCount, 0) << "half a record is no record";
     com1.Write(records[1]);
     ASSERT_TRUE(PumpUntil([] { return measurementCount == 1; }, 2000ms));
     EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:1");
     EXPECT_EQ(measurementGrid->GetCellValue(0, 9), "T8=20.8C");
-    EXPECT_TRUE(PumpUntil([] { return !pollTimer->IsRunning(); }, 2000ms));
-
-    // A stopped poll (as during a save) stays stopped when bytes arrive.
-    Timery().StopPollTimer();
-    com1.Write("N:2\r\n");
-    PumpFor(150ms);
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_TRUE(noTimer());
 }
 
 // ----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "app/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
@@ -251,6 +252,44 @@ TEST_F(MeasureFile, AfterTheWrapTheSaveHoldsTheLast65535RecordsNewestLast)
     ClickSave();
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].message, "Brak danych do zapisu");
+}
+
+TEST_F(MeasureFile, LoadLongerThanTheStreamsRowsThenStreamingSavesOldestFirst)
+{
+    const auto line = [](long n) {
+        return "N:" + std::to_string(n) + ";Time:10:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n";
+    };
+    constexpr long LOADED = 65600;
+    std::string file;
+    for (long n = 1; n <= LOADED; ++n)
+        file += line(n);
+    ASSERT_TRUE(WriteFileReplacing(m_dir.File("dlugi.txt"), file));
+    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "dlugi.txt", {}, {}});
+    ClickLoad();
+    ASSERT_GE(measurementGrid->GetNumberRows(), LOADED) << "the load keeps every row";
+
+    // Then more than twice round the table from the stream.
+    std::string records;
+    for (long n = 100001; n <= 100000 + 2 * LOADED + 500; ++n)
+    {
+        records += "N:" + std::to_string(n) + " Time:10:00:00 T1=1C T2=2C T3=3C T4=4C T5=5C T6=6C T7=7C T8=8C\r\n";
+        if (records.size() > 900)
+            records.erase(0, static_cast<std::size_t>(StoreMeasurementRecords(records.data(),
+                                                                             static_cast<int>(records.size()))));
+    }
+    StoreMeasurementRecords(records.data(), static_cast<int>(records.size()));
+    AnswerSave(m_dir.Path(), "po.txt");
+    ClickSave();
+    const std::string text = ReadFile(m_dir.File("po.txt"));
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), LOADED) << "every row of the table";
+    long previous = 0;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+    {
+        const long n = std::atol(text.c_str() + at + 2);
+        ASSERT_GT(n, previous) << "oldest first, at byte " << at;
+        previous = n;
+    }
+    EXPECT_EQ(previous, 100000 + 2 * LOADED + 500);
 }
 
 } // namespace

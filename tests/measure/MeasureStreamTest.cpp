@@ -13,6 +13,7 @@
 #include <wx/grid.h>
 #include <wx/timer.h>
 
+#include "app/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
@@ -122,5 +123,43 @@ TEST_F(MeasureStream, DialogsLeftOpenHalfAMinuteWhileTheLineIsFullLoseNothing)
     EXPECT_EQ(second.compare(0, first.size(), first), 0) << "the first save is the start of the second";
     for (std::size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "line " << i << ": every record once, in order";
+}
+TEST_F(MeasureStream, LoadCancelledOrFailedKeepsTheLinkAndOnlyARealLoadStopsIt)
+{
+    Connect("0.1");
+    const auto recordsStillCome = [] {
+        const int count = measurementCount;
+        return PumpUntil([count] { return measurementCount > count + 1; }, 5000ms);
+    };
+    // Yes to the question, then the file dialog cancelled.
+    m_boxes.PushId(wxID_YES);
+    m_boxes.PushId(wxID_CANCEL);
+    ClickTool(1004);
+    ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_TRUE(recordsStillCome());
+
+    // Yes, then a file that cannot be read.
+    m_boxes.Clear();
+    m_boxes.PushId(wxID_YES);
+    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "brak.txt", {}, {}});
+    ClickTool(1004);
+    ASSERT_EQ(m_boxes.Dialogs().size(), 3u);
+    EXPECT_EQ(m_boxes.Dialogs()[2].message, wxString::FromUTF8("Błąd otwarcia pliku"));
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_TRUE(recordsStillCome());
+
+    // A file that is read: the link stops now, and the table is the file's.
+    ASSERT_TRUE(WriteFileReplacing(m_dir.File("jeden.txt"), "N:7;Time:1;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n"));
+    m_boxes.Clear();
+    m_boxes.PushId(wxID_YES);
+    m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "jeden.txt", {}, {}});
+    ClickTool(1004);
+    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_FALSE(ObslugaUART().LinkUp());
+    EXPECT_EQ(measurementCount, 1);
+    EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:7");
+    PumpFor(500ms);
+    EXPECT_EQ(measurementCount, 1) << "no record after the load";
 }
 } // namespace

@@ -85,6 +85,12 @@ const StreamCase streamCases[] = {
      {[] { Cells c = C1; c[9] = "T8=---.--"; return c; }(), C2}, "\r\n"},
     {"T8WithoutUnitAwaitsItsLineEnd", {R1.substr(0, R1.find("T8=")) + "T8=b", "rak\r"}, {0, 1},
      {[] { Cells c = C1; c[9] = "T8=brak"; return c; }()}, ""},
+    // A damaged "T8=" does not take the next record's: the record ends where the next
+    // begins, with the fields it has (T7's end is unknown without "T8=").
+    {"DamagedT8EndsAtTheNextRecord", {Replaced(R1, "T8=18.2C", "T8 18.2C") + R2}, {2},
+     {WithEmpty(C1, {8, 9}), C2}, "\r\n"},
+    {"DamagedT8WaitsForTheNextRecordsT8", {Replaced(R1, "T8=18.2C", "T8 18.2C") + R2.substr(0, 40), R2.substr(40)},
+     {0, 2}, {WithEmpty(C1, {8, 9}), C2}, "\r\n"},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* out)

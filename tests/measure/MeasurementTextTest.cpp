@@ -3,6 +3,7 @@
 // Purpose:     The measurement text file without a grid: text, reader, writer
 /////////////////////////////////////////////////////////////////////////////
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,6 +12,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -261,6 +264,73 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldFileAndLeavesNoPartialOne)
     ::chmod(m_dir.c_str(), 0700);
     EXPECT_EQ(Content(m_target), "old");
     EXPECT_EQ(Entries(), before);
+}
+
+TEST(SafeWrite, OnlyAFolderThatRefusesNewFilesAllowsTheRewriteInPlace)
+{
+    const std::pair<int, bool> cases[] = {{EACCES, true}, {EPERM, true},   {ENOSPC, false},
+                                          {EDQUOT, false}, {EROFS, false}, {ENOENT, false}};
+    for (const auto& [error, allowed] : cases)
+        EXPECT_EQ(MayRewriteInPlace(error), allowed) << error;
+}
+
+namespace
+{
+/// Runs `write` in a child process on a tmpfs of its own (a mount namespace of its own, so
+/// nothing outlives the child) that holds room for `inodes` files, the folder included.
+/// 0: `write` returned true, 1: false, 77: this machine allows no such mount.
+int OnTinyFilesystem(int inodes, const std::function<bool(const std::string& dir)>& write)
+{
+    char dir[] = "/tmp/measure-tiny-XXXXXX";
+    if (!mkdtemp(dir))
+        return 77;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        const std::string options = "size=64k,nr_inodes=" + std::to_string(inodes);
+        if (::mount("tmpfs", dir, "tmpfs", 0, options.c_str()) != 0)
+            ::_exit(77);
+        ::_exit(write(dir) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::rmdir(dir);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+} // namespace
+
+TEST(SafeWrite, FullDiskLeavesTheOldFileWhole)
+{
+    // The folder can take no new file (no inode left): the old file must not be cut and
+    // rewritten with what fits.
+    const int result = OnTinyFilesystem(2, [](const std::string& dir) {
+        const std::string target = dir + "/pomiary.txt";
+        const std::string old(20000, 'o');
+        std::ofstream(target, std::ios::binary) << old;
+        if (WriteFileReplacing(target, std::string(80000, 'n')))
+            return false;
+        std::ifstream in(target, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return now == old;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "no tmpfs of the test's own on this machine";
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(SafeWriteTest, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ASSERT_EQ(::chown(m_target.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(WriteFileReplacing(m_target, LINE));
+    struct stat st;
+    ASSERT_EQ(::stat(m_target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(Content(m_target), LINE);
 }
 
 TEST_F(SafeWriteTest, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace)

@@ -429,23 +429,30 @@ TEST_F(ServiceWrite, ClockIsTheLocalTimeWhenTheCommandsWereBuilt)
 
 using ServiceInterrupted = ServiceFixture;
 
-TEST_F(ServiceInterrupted, DeactivationEndsTheConversation)
+TEST_F(ServiceInterrupted, WindowSwitchesAndBoxesLeaveTheConversationRunning)
 {
     ASSERT_TRUE(Connect({"--reply-delay-ms", "300"}));
+    const int before = measurementCount;
     ClickTool(1001);
     ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 3000ms)) << "status read sent";
-    wxActivateEvent deactivate(wxEVT_ACTIVATE, false, m_frame->GetId());
-    m_frame->OnActivate(deactivate);
-    EXPECT_TRUE(ConversationOver());
+    // The user looks at another window and back, and opens the About box meanwhile.
+    for (bool active : {false, true})
+    {
+        wxActivateEvent event(wxEVT_ACTIVATE, active, m_frame->GetId());
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    ClickTool(1005);
 
-    // The status reply finds the end marker: nothing more is sent and the link stays
-    // where the last step put it.
-    PumpFor(1500ms);
-    EXPECT_EQ(ReceivedSince(CONNECT.size()), (Strings{"+++", "ATS500>\r"}));
-    EXPECT_EQ(linkState, LINK_SERVICE);
-    EXPECT_TRUE(ConversationOver());
-    EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(progressGauge->GetValue(), 0);
+    // The refresh goes on to its end: the logger is back to streaming, the page filled.
+    ASSERT_TRUE(WaitQuiet());
+    EXPECT_EQ(ReceivedSince(CONNECT.size()),
+              (Strings{"+++", "ATS500>\r", "ATO\r", "+++", "ATS501>\r", "ATS230>\r", "ATS231>\r", "ATO\r"}));
+    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(rtcDateText->GetValue(), "2026-12-14");
+    EXPECT_TRUE(startCheck->IsEnabled());
+    ASSERT_EQ(Messages().size(), 1u) << "the About box alone";
+    EXPECT_TRUE(PumpUntil([before] { return measurementCount > before + 1; }, 5000ms)) << "records stored again";
 }
 
 TEST_F(ServiceInterrupted, SilenceEndsInNoResponseAndToolConnectWorksAgain)
@@ -472,8 +479,8 @@ TEST_F(ServiceInterrupted, UnacceptedLineThenSilenceEndsInNoResponse)
     WriteSettings(1, 7);
     MakeFrame();
     ClickTool(1000);
-    ASSERT_TRUE(PumpUntil([] { return commandCursor == 3; }, 3000ms)) << "status read sent";
-    PumpFor(100ms);
+    ASSERT_TRUE(PumpUntil([&port] { return port.Received().find("ATS500>\r") != std::string::npos; }, 3000ms))
+        << "status read sent";
     port.Write("ERROR\r");
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 5000ms)) << "waits for ever";
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
@@ -507,7 +514,7 @@ TEST_F(ServiceInterrupted, HangUpInTheMiddleOfAReply)
     EXPECT_TRUE(ConversationOver());
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms));
     EXPECT_FALSE(startCheck->IsEnabled());
-    EXPECT_FALSE(pollTimer->IsRunning());
+    EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(replyTimer->IsRunning());
 }
 } // namespace

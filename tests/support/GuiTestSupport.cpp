@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/Wykresy.h"
@@ -53,6 +54,7 @@ int ModalRecorder::Enter(wxDialog* dialog)
 {
     RecordedDialog rec;
     rec.caption = dialog->GetTitle();
+    rec.linkState = linkState;
     Answer answer;
     Fill fill;
     const bool queued = !m_answers.empty();
@@ -108,7 +110,13 @@ int ModalRecorder::Enter(wxDialog* dialog)
         // A real modal dialog runs its own event loop; so does this one while "open".
         wxGUIEventLoop loop;
         wxTimer close;
-        close.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        close.Bind(wxEVT_TIMER, [&loop, &close](wxTimerEvent&) {
+            // A box opened meanwhile runs its own loop inside this one: this one ends after it.
+            if (loop.IsRunning())
+                loop.Exit();
+            else
+                close.StartOnce(20);
+        });
         close.StartOnce(static_cast<int>(answer.open.count()));
         loop.Run();
     }
@@ -186,6 +194,19 @@ void ResetProgramState()
     ResetChartState();
     ResetImportPageState();
     replyLineHook = nullptr;
+}
+
+std::vector<std::vector<std::string>> TableRows()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < measurementCount; ++row)
+    {
+        std::vector<std::string> fields;
+        for (int col = 0; col < measurementGrid->GetNumberCols(); ++col)
+            fields.push_back(std::string(measurementGrid->GetCellValue(row, col).utf8_str()));
+        rows.push_back(fields);
+    }
+    return rows;
 }
 
 wxString Message(unsigned code)
@@ -268,11 +289,21 @@ void ClickTab(int page)
 
 bool SendCommandAs(uint8_t state, const std::string& command)
 {
-    if (command.size() > sizeof txBuffer)
-        return false;
-    std::memcpy(txBuffer, command.data(), command.size());
     linkState = state;
-    return ObslugaUART().StartTransaction(txBuffer, static_cast<int32_t>(command.size()));
+    return ObslugaUART().SendCommand(command.data(), command.size());
+}
+
+bool ConnectToCommandMode(std::chrono::milliseconds timeout)
+{
+    serviceLine[0] = 0;
+    void (*const dispatcher)(const char*) = serviceLineDispatcher;
+    serviceLineDispatcher = [](const char*) {};
+    ClickTool(ID_TOOL_CONNECT);
+    const bool answered = PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
+    serviceLineDispatcher = dispatcher;
+    ResetCommandSequence();
+    Timery().StopReplyTimer();
+    return answered;
 }
 
 bool ConversationIdle()
@@ -315,10 +346,6 @@ void FrameTest::SetUp()
 void FrameTest::MakeFrame()
 {
     m_frame = new TRM4810Frame(nullptr);
-    // Without a window manager the X focus goes to whichever test process last mapped a
-    // window; the activations that follow belong to no test and would cut its
-    // conversations. Tests that want one call OnActivate themselves.
-    m_frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
     m_frame->ShowAndStart();
     wxYield();
 }
@@ -346,7 +373,8 @@ bool FrameTest::LoggerSession(SessionOptions options)
     if (!options.waitConnected)
         return true;
     const bool connected = WaitConnected(std::chrono::milliseconds(20000));
-    EXPECT_TRUE(connected) << "state " << int(linkState) << "\n" << m_logger->Transcript();
+    EXPECT_TRUE(connected) << "state " << int(linkState) << ", last open error " << receiverOpenError.load() << "\n"
+                           << m_logger->Transcript();
     EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
     return connected && m_boxes.Dialogs().empty();
 }

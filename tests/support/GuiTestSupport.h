@@ -35,6 +35,7 @@ struct RecordedDialog
     long style = 0;
     wxString directory; ///< file dialogs: GetDirectory() and GetPath() as answered
     wxString path;
+    uint8_t linkState = 0; ///< the link's state when the dialog was shown
 };
 
 /// Answers every modal dialog of the program without showing it, records it, and so
@@ -70,6 +71,12 @@ public:
         m_fills.push_back(std::move(fill));
     }
     void PushId(int id) { Push(Answer{id, {}, {}, {}, {}}); }
+    /// Forgets the answers that no dialog has taken.
+    void DropAnswers()
+    {
+        m_answers.clear();
+        m_fills.clear();
+    }
 
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.
@@ -99,6 +106,9 @@ void PumpFor(std::chrono::milliseconds duration);
 /// process would have it: each area's own reset, file-level statics included.
 void ResetProgramState();
 
+/// The table's rows 0..measurementCount-1, each as its cells' texts (the records' fields).
+std::vector<std::vector<std::string>> TableRows();
+
 /// The text of a catalogue message, as its box shows it.
 wxString Message(unsigned code);
 /// A whole file's bytes; empty when it cannot be read.
@@ -126,6 +136,12 @@ bool SendCommandAs(uint8_t state, const std::string& command);
 /// No conversation under way: the cursor on its end marker, the link out of the
 /// conversation states and no command waiting to go out.
 bool ConversationIdle();
+
+/// Tool 1000 with the logger on a port, and the connect conversation that the search
+/// starts ended once its "+++" has been answered (its dispatcher takes nothing meanwhile):
+/// for tests that drive the link themselves with the logger in command mode on a quiet
+/// line. linkState stays LINK_SERVICE. False when no "OK" came in time.
+bool ConnectToCommandMode(std::chrono::milliseconds timeout);
 
 /// A fresh temporary directory that is the working directory while the object lives.
 class ScratchDir

@@ -75,6 +75,48 @@ std::string QuotedBytes(const std::string& line)
     return out;
 }
 
+std::string TranscriptBytes(const std::string& transcript, const char* direction, const std::string& from)
+{
+    std::istringstream in(transcript);
+    std::string out;
+    bool on = from.empty();
+    const std::string tag = std::string(" ") + direction + " \"";
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!on && line.find(" RX \"") != std::string::npos && QuotedBytes(line).rfind(from, 0) == 0)
+            on = true;
+        if (on && line.find(tag) != std::string::npos)
+            out += QuotedBytes(line);
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> RecordsIn(const std::string& sent)
+{
+    std::vector<std::vector<std::string>> records;
+    std::string line;
+    const auto take = [&] {
+        if (line.rfind("N:", 0) == 0 && line.find(" T8=") != std::string::npos && line.back() == 'C')
+        {
+            std::vector<std::string> fields;
+            std::istringstream words(line);
+            for (std::string word; words >> word;)
+                fields.push_back(word);
+            records.push_back(fields);
+        }
+        line.clear();
+    };
+    for (char c : sent)
+    {
+        if (c == '\r' || c == '\n')
+            take();
+        else
+            line += c;
+    }
+    take();
+    return records;
+}
+
 // ----------------------------------------------------------------------------
 // SimulatorProcess
 // ----------------------------------------------------------------------------
@@ -98,9 +140,9 @@ SimulatorProcess::SimulatorProcess(const std::string& dir, int com, const std::v
         execv(argv[0], argv.data());
         _exit(127);
     }
-    // Ready once the link exists.
+    // Ready once the link exists (seconds on a loaded machine).
     m_link = link;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1000; ++i)
     {
         char target[4096];
         const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
@@ -197,6 +239,12 @@ std::vector<SilentPort::Probe> SilentPort::Probes() const
     return m_probes;
 }
 
+std::string SilentPort::Received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
 void SilentPort::Watch()
 {
     std::string pending;
@@ -221,6 +269,10 @@ void SilentPort::Watch()
         if (got <= 0)
             continue;
         pending.append(buffer, static_cast<size_t>(got));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received.append(buffer, static_cast<size_t>(got));
+        }
         size_t at;
         while ((at = pending.find("+++")) != std::string::npos)
         {

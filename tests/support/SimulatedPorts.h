@@ -17,6 +17,16 @@
 /// The bytes of one line of the simulator's transcript ("... RX \"text\""), escapes undone.
 std::string QuotedBytes(const std::string& line);
 
+/// What crossed the line in one direction ("TX": sent by the logger, "RX": received), in
+/// order, from the first received line that begins with `from` on (from the start when
+/// empty).
+std::string TranscriptBytes(const std::string& transcript, const char* direction, const std::string& from = {});
+
+/// The measurement records among bytes the logger sent, each split into its fields ("N:4",
+/// "Time:13:30:04", "T1=21.07C", ...): every line that starts with "N:" and is complete up
+/// to the "C" of its "T8=" reading.
+std::vector<std::vector<std::string>> RecordsIn(const std::string& sent);
+
 /// lkt4sim registered as porty/comN in a directory; stopped on destruction.
 class SimulatorProcess
 {
@@ -53,6 +63,10 @@ public:
     SilentPort(const std::string& dir, int com, bool answerProbes = false);
     ~SilentPort();
     std::vector<Probe> Probes() const;
+    /// Every byte the program sent, in order.
+    std::string Received() const;
+    /// From now on "+++" is answered (or not).
+    void AnswerProbes(bool answer) { m_answerProbes = answer; }
     /// Sends bytes to the program (blocking until the pty took them all).
     void Write(const std::string& bytes);
     /// While held, nothing that the program sends is read: its writes fill the pty and
@@ -64,12 +78,13 @@ private:
 
     int m_com;
     std::string m_link;
-    bool m_answerProbes;
+    std::atomic<bool> m_answerProbes;
     int m_master = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hold{false};
     mutable std::mutex m_mutex;
     std::vector<Probe> m_probes;
+    std::string m_received;
     std::thread m_thread;
 };
 

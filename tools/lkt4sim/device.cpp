@@ -365,6 +365,10 @@ std::string Device::Execute(const std::string& command, Micros now)
     if (command == "ATS231>")
         return "AT$S231< " + FormatClockDate(m_clock.Seconds(now), m_clock.Weekday(now));
 
+    const bool write = StartsWith(command, "ATS500=") || StartsWith(command, "ATS501=") ||
+                       StartsWith(command, "AT$S230=") || StartsWith(command, "AT$S231=");
+    if (write && m_config.refuseWritesEvery > 0 && ++m_writes % m_config.refuseWritesEvery == 0)
+        return "ERROR";
     if (StartsWith(command, "ATS500="))
         return WriteStatus(command.substr(7), now);
 
@@ -514,10 +518,17 @@ void Device::QueueReply(const std::string& text, Micros now)
     const Micros byteTime = std::max(m_byteTime, m_config.trickle);
     const Micros start = std::max(now + m_config.replyDelay, m_lineFree);
     const std::string end = m_config.crlf ? "\r\n" : "\r";
+    Micros replyStart = start;
     if (m_config.extraLineAfter >= 0 && m_commands == m_config.extraLineAfter + 1 && !m_extraLineSent)
     {
         m_extraLineSent = true;
-        Queue(m_config.extraLine + end, start, byteTime);
+        Micros at = start;
+        for (long i = 0; i < m_config.extraLines; ++i)
+        {
+            Queue(m_config.extraLine + end, std::max(at, m_lineFree), byteTime);
+            at = m_lineFree + m_config.extraLineGap;
+        }
+        replyStart = at;
     }
     if (m_config.hangupMidReply >= 0 && m_commands == m_config.hangupMidReply + 1 && m_hangupAt < 0)
     {
@@ -527,7 +538,7 @@ void Device::QueueReply(const std::string& text, Micros now)
         m_hangupAt = m_lineFree + 50 * kMicrosPerSecond / 1000;
         return;
     }
-    Queue(text + end, std::max(start, m_lineFree), byteTime);
+    Queue(text + end, std::max(replyStart, m_lineFree), byteTime);
     if (m_config.garbageBurst > 0 && m_commands == m_config.garbageBurstAfter && !m_burstSent)
     {
         m_burstSent = true;

@@ -44,6 +44,9 @@ struct DeviceConfig
     long malformedEvery = 0;            ///< > 0: every N-th record is malformed (a key missing, or "T8=" without "C")
     long extraLineAfter = -1;           ///< >= 0: the reply to command K+1 comes after an unsolicited line
     std::string extraLine = "RTC ALARM";
+    long extraLines = 1;                ///< that many unsolicited lines...
+    Micros extraLineGap = 0;            ///< ...this far apart, before the reply
+    long refuseWritesEvery = 0;         ///< > 0: every N-th write (status, period, clock) answered "ERROR"
     long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
     long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
     long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
@@ -147,6 +150,7 @@ private:
     Micros m_nextRecord;
     Micros m_nextGarbage;
     std::uint32_t m_counter = 0;
+    long m_writes = 0; ///< write commands received, for refuseWritesEvery
     std::uint64_t m_sample = 0;         ///< live samples since power-up; drives the values
     std::array<int, 7> m_status;
     Micros m_period;

@@ -87,7 +87,8 @@ enum OptionId
     kErrorItems, kLfBeforeOk, kSilentAfter, kTrickleMs, kGarbageMs, kHangupAfter, kReplyDelayMs,
     kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
-    kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter
+    kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter,
+    kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery
 };
 
 const option kLongOptions[] = {
@@ -123,6 +124,10 @@ const option kLongOptions[] = {
     { "malformed-every", required_argument, nullptr, kMalformedEvery },
     { "extra-line-after", required_argument, nullptr, kExtraLineAfter },
     { "extra-line-text", required_argument, nullptr, kExtraLineText },
+    { "extra-lines", required_argument, nullptr, kExtraLines },
+    { "extra-line-gap-ms", required_argument, nullptr, kExtraLineGapMs },
+    { "refuse-writes", no_argument, nullptr, kRefuseWrites },
+    { "refuse-writes-every", required_argument, nullptr, kRefuseWritesEvery },
     { "hangup-mid-reply", required_argument, nullptr, kHangupMidReply },
     { "file-name", required_argument, nullptr, kFileName },
     { "cut-record", required_argument, nullptr, kCutRecord },
@@ -255,6 +260,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kFreeRun: device.freeRun = true; break;
         case kMalformedEvery: ok = ParseLong(arg, 1, 1000000000, device.malformedEvery); break;
         case kExtraLineAfter: ok = ParseLong(arg, 0, 1000000000, device.extraLineAfter); break;
+        case kExtraLines: ok = ParseLong(arg, 1, 100000, device.extraLines); break;
+        case kExtraLineGapMs:
+            ok = ParseLong(arg, 0, 3600000, n);
+            device.extraLineGap = MillisToMicros(n);
+            break;
+        case kRefuseWrites: device.refuseWritesEvery = 1; break;
+        case kRefuseWritesEvery:
+            ok = ParseLong(arg, 1, 1000000, n);
+            device.refuseWritesEvery = n;
+            break;
         case kExtraLineText:
             device.extraLine = arg;
             ok = device.extraLine.find_first_of("\r\n") == std::string::npos;
@@ -379,6 +394,13 @@ Faults:
                       the reply to command K+1 (escapes included) comes after
                       an unsolicited line (--extra-line-text, default RTC ALARM)
   --extra-line-text T the text of that line
+  --extra-lines N     N such lines instead of one (default 1)...
+  --extra-line-gap-ms MS
+                      ...MS apart, the reply MS after the last of them
+  --refuse-writes     answer every write (status, period, clock) with ERROR
+  --refuse-writes-every N
+                      answer every N-th write command with ERROR (a clock write
+                      is two commands)
   --hangup-mid-reply K
                       send half the reply to command K+1, no terminator, then
                       close the pty, remove the link and exit (status 0)

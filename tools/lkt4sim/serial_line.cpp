@@ -133,12 +133,19 @@ public:
     {
         PeerState state;
         TakeCloseEvents();
+        state.open = SlaveHeld();
+        // inotify merges an event into an identical one still unread, so two opens (or two
+        // closes) close together count as one. The count is only a hint between looks;
+        // what the master reports now puts it right.
+        if (state.open && m_openCount == 0)
+            m_openCount = 1;
+        else if (!state.open && m_openCount > 0)
+        {
+            m_openCount = 0;
+            m_closedPending = true;
+        }
         state.closedSince = m_closedPending;
         m_closedPending = false;
-        // While no descriptor of the slave is open the master reports POLLHUP, whatever
-        // events were asked for; the flag goes away as soon as someone opens the slave.
-        pollfd p{ m_master, POLLIN, 0 };
-        state.open = poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
         return state;
     }
 
@@ -158,6 +165,9 @@ public:
         // Bytes written to the master stay queued at the slave across a close and reopen,
         // and tcflush on the master does not reach them. A UART's receiver forgets them, so
         // flush them from the slave's side; the slave is held only for these two calls.
+        // Our own open and close are counted like anyone's; reading the queue first keeps
+        // our open from merging into the program's unread one.
+        TakeCloseEvents();
         const int slave = open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (slave < 0)
             return;  // e.g. EBUSY: the program left TIOCEXCL set and we are not root
@@ -166,6 +176,14 @@ public:
     }
 
 private:
+    /// While no descriptor of the slave is open the master reports POLLHUP, whatever events
+    /// were asked for; the flag goes away as soon as someone opens the slave.
+    bool SlaveHeld() const
+    {
+        pollfd p{ m_master, POLLIN, 0 };
+        return poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+    }
+
     /// Follows the opens and closes of the slave; a close that leaves no descriptor open is
     /// a close of the port, however soon an open follows it.
     void TakeCloseEvents()
@@ -186,8 +204,7 @@ private:
                 if (e->mask & IN_Q_OVERFLOW)
                 {
                     // Lost track: assume the worst, and start counting afresh.
-                    pollfd q{ m_master, POLLIN, 0 };
-                    m_openCount = poll(&q, 1, 0) >= 0 && (q.revents & POLLHUP) == 0 ? 1 : 0;
+                    m_openCount = SlaveHeld() ? 1 : 0;
                     m_closedPending = true;
                 }
                 p += sizeof(inotify_event) + e->len;
