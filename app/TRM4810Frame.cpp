@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/Settings.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
@@ -62,6 +63,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
         chartPanel->Bind(type, &TRM4810Frame::OnChartMouse, this);
     chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
+    m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck);
 }
 
 TRM4810Frame::~TRM4810Frame()
@@ -217,6 +219,8 @@ void TRM4810Frame::OnClose(wxCloseEvent& /*event*/)
     // stop took, so that the close never waits much more than a second in all.
     const auto stopStart = std::chrono::steady_clock::now();
     ObslugaUART().DropLink(LINK_NONE);
+    // Whatever came is in the recording file before the window goes.
+    m_recorder->Stop();
     if (m_startedUp)
         SaveSettings();
     const auto spent =
@@ -329,6 +333,12 @@ void TRM4810Frame::OnMarkButton(wxCommandEvent& event)
 void TRM4810Frame::OnUnmarkButton(wxCommandEvent& event)
 {
     WykresyEdycja().UnmarkAllCells(measurementGrid);
+    event.Skip();
+}
+
+void TRM4810Frame::OnRecordingCheck(wxCommandEvent& event)
+{
+    m_recorder->OnCheck();
     event.Skip();
 }
 

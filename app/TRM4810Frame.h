@@ -4,9 +4,13 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <memory>
+
 #include <wx/timer.h>
 
 #include "gui/GUIFrame.h"
+
+class Recorder;
 
 class TRM4810Frame : public GUIFrame
 {
@@ -39,6 +43,7 @@ public:
     void OnGridCellLeftClick(wxGridEvent& event) override;
     void OnMarkButton(wxCommandEvent& event) override;
     void OnUnmarkButton(wxCommandEvent& event) override;
+    void OnRecordingCheck(wxCommandEvent& event) override;
     void OnChartPaint(wxPaintEvent& event) override;
     void OnChartSize(wxSizeEvent& event) override;
     void OnSensor1Tool(wxCommandEvent& event) override;
@@ -80,4 +85,9 @@ private:
     void ToggleSensor(wxCommandEvent& event, int sensor);
 
     bool m_startedUp = false;
+    std::unique_ptr<Recorder> m_recorder;
+
+public:
+    /// The continuous recording and the status bar.
+    Recorder& Recording() { return *m_recorder; }
 };

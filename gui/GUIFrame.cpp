@@ -164,6 +164,10 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     progressGauge->SetValue(0);
     frameSizer->Add(progressGauge, 0, wxEXPAND | wxALL, 5);
 
+    statusBar = CreateStatusBar(5);
+    const int statusWidths[5] = {-3, -2, -2, -6, -4};
+    statusBar->SetStatusWidths(5, statusWidths);
+
     SetSizer(frameSizer);
     // The frame grows when the platform's fonts need more than its usual size.
     const wxSize fitting = frameSizer->ComputeFittingWindowSize(this);
@@ -246,6 +250,10 @@ void GUIFrame::BuildTextPage()
     unmarkButton = new wxButton(textPage, wxID_ANY, wxString::FromUTF8("usuń zaznaczenie"));
     unmarkButton->SetFont(BoldFont(NormalPointSize()));
     markSizer->Add(unmarkButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    markSizer->Add(20, 0, 0, 0, 5);
+    recordingCheck = new wxCheckBox(textPage, wxID_ANY, wxString::FromUTF8("zapis ciągły"));
+    recordingCheck->SetValue(true);
+    markSizer->Add(recordingCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     pageSizer->Add(markSizer, 1, wxEXPAND, 5);
 
     pageSizer->Add(0, 0, 1, wxEXPAND, 5);
@@ -577,6 +585,7 @@ void GUIFrame::ForEachHandler(Wire&& wire)
     wire(measurementGrid, wxEVT_GRID_CELL_LEFT_CLICK, &GUIFrame::OnGridCellLeftClick, wxID_ANY);
     wire(markButton, wxEVT_BUTTON, &GUIFrame::OnMarkButton, wxID_ANY);
     wire(unmarkButton, wxEVT_BUTTON, &GUIFrame::OnUnmarkButton, wxID_ANY);
+    wire(recordingCheck, wxEVT_CHECKBOX, &GUIFrame::OnRecordingCheck, wxID_ANY);
     wire(chartPanel, wxEVT_PAINT, &GUIFrame::OnChartPaint, wxID_ANY);
     wire(chartPanel, wxEVT_SIZE, &GUIFrame::OnChartSize, wxID_ANY);
     wire(this, wxEVT_TOOL, &GUIFrame::OnSensor1Tool, ID_TOOL_SENSOR1);

@@ -16,6 +16,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
+#include <wx/statusbr.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -63,6 +64,7 @@ protected:
     wxButton* markButton;
     wxTextCtrl* markNumberText;
     wxButton* unmarkButton;
+    wxCheckBox* recordingCheck;
     wxPanel* chartPage;
     wxPanel* chartPanel;
     wxPanel* statisticsPanel;
@@ -120,6 +122,7 @@ protected:
     wxTextCtrl* fromNumberText;
     wxTextCtrl* toNumberText;
     wxGauge* progressGauge;
+    wxStatusBar* statusBar;
     wxNotebook* notebook;
     wxGrid* fileGrid;
 
@@ -137,6 +140,7 @@ protected:
     virtual void OnGridCellLeftClick(wxGridEvent& event) { event.Skip(); }
     virtual void OnMarkButton(wxCommandEvent& event) { event.Skip(); }
     virtual void OnUnmarkButton(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnRecordingCheck(wxCommandEvent& event) { event.Skip(); }
     virtual void OnChartPaint(wxPaintEvent& event) { event.Skip(); }
     virtual void OnChartSize(wxSizeEvent& event) { event.Skip(); }
     virtual void OnSensor1Tool(wxCommandEvent& event) { event.Skip(); }

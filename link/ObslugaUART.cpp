@@ -147,7 +147,7 @@ bool TakeLiveRecord(const char* line)
         gs_liveRecords = LiveRecords::None;
     if (!ScanMeasurementRecord(candidate.data(), candidate.size()).complete)
         return false;
-    ParseMeasurementRecord(candidate.data(), static_cast<int>(candidate.size()));
+    StoreLiveRecord(candidate.data(), static_cast<int>(candidate.size()));
     return true;
 }
 
@@ -197,7 +197,7 @@ bool SettleBytesBeforeCommand()
     if (!gs_commandFromStream)
         return true;
     std::string text = gs_recordHead + stream;
-    const int consumed = StoreMeasurementRecords(text.data(), static_cast<int>(text.size()));
+    const int consumed = StoreLiveRecords(text.data(), static_cast<int>(text.size()));
     gs_recordHead = std::string(PendingRecordStart(std::string_view(text).substr(static_cast<size_t>(consumed))));
     gs_liveRecords = gs_repliesAreNoRecords ? LiveRecords::UntilReply
                                         : (gs_recordHead.empty() ? LiveRecords::None : LiveRecords::FirstLine);
@@ -423,7 +423,7 @@ void ObslugaUART::PollMeasurementStream()
     {
         // Every complete record is stored; an incomplete tail moves to the ring's
         // start and waits for the rest.
-        const int consumed = StoreMeasurementRecords(reinterpret_cast<const char*>(rxRead), static_cast<int>(len));
+        const int consumed = StoreLiveRecords(reinterpret_cast<const char*>(rxRead), static_cast<int>(len));
         if (consumed >= len)
         {
             ResetRingPointers();

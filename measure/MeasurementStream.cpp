@@ -19,6 +19,8 @@ namespace
 
 // The grid has rows that ReserveMeasurementRows made for a transfer.
 bool gs_rowsReserved = false;
+// Records now stored come from the live stream.
+bool gs_live = false;
 
 void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 {
@@ -37,6 +39,8 @@ void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
         return;
     if (measurementStoreHook)
         measurementStoreHook(scan.fields);
+    if (gs_live && liveRecordStored)
+        liveRecordStored(row);
     // SetCellBytes bypasses the grid, which therefore has to be told to repaint.
     if (grid->GetBatchCount() == 0 && grid->IsShownOnScreen())
         grid->RefreshBlock(row, 0, row, LAST_MEASUREMENT_COLUMN);
@@ -53,6 +57,7 @@ void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 
 int32_t measurementRingRows = MEASUREMENT_ROWS_MAX;
 void (*measurementStoreHook)(const std::array<std::string_view, 10>& fields) = nullptr;
+void (*liveRecordStored)(int row) = nullptr;
 
 void ResetMeasurementState()
 {
@@ -85,6 +90,22 @@ int StoreMeasurementRecords(const char* text, int length)
         text, static_cast<std::size_t>(length),
         [table](const RecordScan& scan) { StoreRecord(measurementGrid, *table, scan); });
     return static_cast<int>(consumed);
+}
+
+bool StoreLiveRecord(const char* text, int length)
+{
+    gs_live = true;
+    const bool stored = ParseMeasurementRecord(text, length);
+    gs_live = false;
+    return stored;
+}
+
+int StoreLiveRecords(const char* text, int length)
+{
+    gs_live = true;
+    const int consumed = StoreMeasurementRecords(text, length);
+    gs_live = false;
+    return consumed;
 }
 
 void ReserveMeasurementRows(int rows)

@@ -36,6 +36,14 @@ bool ParseMeasurementRecord(const char* text, int length);
 /// that offset on as the pending text of the next tick.
 int StoreMeasurementRecords(const char* text, int length);
 
+/// Sees the row of every record stored from the live stream (not of an import or a load),
+/// once it is in the table; set by the frame for the recording. GUI thread.
+extern void (*liveRecordStored)(int row);
+/// ParseMeasurementRecord and StoreMeasurementRecords for records of the live stream: each
+/// row stored is also handed to liveRecordStored.
+bool StoreLiveRecord(const char* text, int length);
+int StoreLiveRecords(const char* text, int length);
+
 /// Gives measurementGrid at least `rows` rows (at most MEASUREMENT_ROWS_MAX) in one step,
 /// for a transfer that knows how many records it brings: appending a row per record
 /// makes GTK lay out and repaint the whole window each time.

@@ -338,6 +338,8 @@ ScratchDir::~ScratchDir()
 
 void FrameTest::SetUp()
 {
+    // The program's own options stay in the test's folder.
+    setenv("XDG_CONFIG_HOME", m_dir.File("config").c_str(), 1);
     ResetProgramState();
     if (!DelayFrame())
         MakeFrame();

@@ -1,0 +1,80 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        app/Recorder.h
+// Purpose:     Unattended logging in the window: the continuous recording of live
+//              records, the program's own options, and the status bar
+/////////////////////////////////////////////////////////////////////////////
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class RecordingWriter;
+class wxCheckBox;
+class wxStatusBar;
+
+/// Test seam: the PC's clock as the recording reads it for the day of its file and the
+/// time of the last record. std::time unless set.
+extern std::time_t (*recordingClock)();
+
+/// The options of the program's own beyond "ustawienia.ini", kept with wxConfig in the
+/// user's XDG config folder ($XDG_CONFIG_HOME/termowid/termowid.conf).
+struct ProgramOptions
+{
+    bool recording = true;
+};
+ProgramOptions LoadProgramOptions();
+void SaveProgramOptions(const ProgramOptions& options);
+/// Where they are kept.
+wxString ProgramOptionsPath();
+
+/// Status bar fields, left to right.
+enum StatusField
+{
+    STATUS_LINK,
+    STATUS_RECORDS,
+    STATUS_LAST_RECORD,
+    STATUS_RECORDING,
+    STATUS_ALARM,
+    STATUS_FIELDS
+};
+
+/// Appends every record stored from the live stream to the day's recording file
+/// ("termowid_YYYY-MM-DD.txt" in the save folder, or in "zapisy" in the working folder)
+/// through a writer thread, and keeps the status bar up to date. One per frame.
+class Recorder : public wxEvtHandler
+{
+public:
+    Recorder(wxStatusBar* bar, wxCheckBox* check);
+    ~Recorder() override;
+
+    /// The check box "zapis ciągły" was clicked.
+    void OnCheck();
+    /// Writes what is queued, syncs and ends the writer (at close).
+    void Stop();
+    /// The file that records go to now; empty before the first.
+    std::string Path() const;
+    /// Lines not yet in their file.
+    std::size_t Pending() const;
+    /// Fills the status bar from the program's state.
+    void UpdateStatus();
+
+private:
+    static void OnLiveRecord(int row);
+    void Record(int row);
+    void OnTick(wxTimerEvent& event);
+
+    wxStatusBar* m_bar;
+    wxCheckBox* m_check;
+    std::unique_ptr<RecordingWriter> m_writer;
+    wxTimer m_timer;
+    std::string m_day;    ///< the day of the file now written ("YYYY-MM-DD")
+    std::string m_folder; ///< its folder, fixed when the day's file was opened
+    long m_received = 0;  ///< live records since the program started
+    wxString m_lastTime;  ///< PC time of the last one
+    bool m_failing = false;
+};
