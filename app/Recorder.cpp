@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/filefn.h>
 
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
@@ -156,7 +157,8 @@ void Recorder::Record(int row)
     {
         // The folder is fixed when the day's file is opened.
         m_day = name;
-        m_folder = savePath.empty() ? FileBytes(startDir) + "/zapisy" : FileBytes(savePath);
+        const wxString workingDir = startDir.empty() ? wxGetCwd() : startDir;
+        m_folder = savePath.empty() ? FileBytes(workingDir) + "/zapisy" : FileBytes(savePath);
     }
     std::array<std::string_view, MEASUREMENT_COLUMNS> cells;
     for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
