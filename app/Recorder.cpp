@@ -93,9 +93,9 @@ Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check)
     gs_recorder = this;
     liveRecordStored = &Recorder::OnLiveRecord;
     Bind(wxEVT_TIMER, &Recorder::OnTick, this);
-    // The status bar follows the link and the writer: twice a second is quick enough to
-    // read and costs nothing worth measuring.
-    m_timer.Start(500);
+    // The status bar follows the link and the writer once a second: its times are in
+    // whole seconds, and an idle program should wake as little as it can.
+    m_timer.Start(1000);
     UpdateStatus();
 }
 
