@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -218,7 +219,10 @@ wxString Message(unsigned code)
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one piece: a character at a time costs minutes for big files under ASan.
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // ----------------------------------------------------------------------------

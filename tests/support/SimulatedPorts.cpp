@@ -174,7 +174,10 @@ SimulatorProcess::~SimulatorProcess()
 std::string SimulatorProcess::Transcript() const
 {
     std::ifstream in(m_transcript);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one piece: a character at a time costs minutes for big files under ASan.
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> SimulatorProcess::TailLines(std::size_t bytes) const
