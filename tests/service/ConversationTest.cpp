@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -214,22 +213,6 @@ TEST_F(Conversation, RecordOnTheLineWhenEscapeGoesOutIsStoredInOrder)
     ExpectEveryStreamedRecordStored();
     // A record was on the line at some escape (the simulator's transcript shows its tail
     // between "+++" and "OK"), or the test proved nothing.
-    std::istringstream log(Logger().Transcript());
-    int tails = 0;
-    bool afterEscape = false;
-    for (std::string line; std::getline(log, line);)
-    {
-        if (line.find(" RX ") != std::string::npos)
-            afterEscape = QuotedBytes(line) == "+++";
-        else if (afterEscape && line.find(" TX ") != std::string::npos)
-        {
-            const std::string bytes = QuotedBytes(line);
-            if (bytes.rfind("OK", 0) == 0)
-                afterEscape = false;
-            else if (bytes.rfind("N:", 0) != 0)
-                ++tails;
-        }
-    }
-    EXPECT_GE(tails, 1);
+    EXPECT_GE(RecordTailsAfterEscapes(Logger().Transcript()), 1);
 }
 } // namespace

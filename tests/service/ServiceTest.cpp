@@ -213,23 +213,7 @@ TEST_F(ServiceConnect, EscapeMeetingARecordInFlightStillConnects)
     EXPECT_TRUE(Messages().empty());
 
     // The simulator's own log shows a record's tail between an escape and its "OK".
-    std::istringstream log(Logger().Transcript());
-    int tails = 0;
-    bool afterEscape = false;
-    for (std::string line; std::getline(log, line);)
-    {
-        if (line.find(" RX ") != std::string::npos)
-            afterEscape = QuotedBytes(line) == "+++";
-        else if (afterEscape && line.find(" TX ") != std::string::npos)
-        {
-            const std::string bytes = QuotedBytes(line);
-            if (bytes.rfind("OK", 0) == 0)
-                afterEscape = false;
-            else if (bytes.rfind("N:", 0) != 0)
-                ++tails;
-        }
-    }
-    EXPECT_GE(tails, 1) << Logger().Transcript();
+    EXPECT_GE(RecordTailsAfterEscapes(Logger().Transcript()), 1) << Logger().Transcript();
 }
 
 // ----------------------------------------------------------------------------

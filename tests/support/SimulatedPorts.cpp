@@ -117,6 +117,27 @@ std::vector<std::vector<std::string>> RecordsIn(const std::string& sent)
     return records;
 }
 
+int RecordTailsAfterEscapes(const std::string& transcript)
+{
+    std::istringstream log(transcript);
+    int tails = 0;
+    bool afterEscape = false;
+    for (std::string line; std::getline(log, line);)
+    {
+        if (line.find(" RX ") != std::string::npos)
+            afterEscape = QuotedBytes(line) == "+++";
+        else if (afterEscape && line.find(" TX ") != std::string::npos)
+        {
+            const std::string bytes = QuotedBytes(line);
+            if (bytes.rfind("OK", 0) == 0)
+                afterEscape = false;
+            else if (bytes.rfind("N:", 0) != 0)
+                ++tails;
+        }
+    }
+    return tails;
+}
+
 // ----------------------------------------------------------------------------
 // SimulatorProcess
 // ----------------------------------------------------------------------------

@@ -27,6 +27,10 @@ std::string TranscriptBytes(const std::string& transcript, const char* direction
 /// to the "C" of its "T8=" reading.
 std::vector<std::vector<std::string>> RecordsIn(const std::string& sent);
 
+/// How many times the logger sent the tail of a record between a "+++" and its "OK": the
+/// escape met a record half sent.
+int RecordTailsAfterEscapes(const std::string& transcript);
+
 /// lkt4sim registered as porty/comN in a directory; stopped on destruction.
 class SimulatorProcess
 {
