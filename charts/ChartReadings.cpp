@@ -41,6 +41,33 @@ struct GridCells
     bool Marked(int row, int col) const { return IsCellMarked(grid, row, col); }
 };
 
+/// One cell's readings by the chart's rule, for the keys found in it (a cell normally holds
+/// one): each reading widens range unless the cell is marked or its number unreadable, and
+/// the row's first cell of a thermometer gives the row its value, put(sensor, value), NaN
+/// when there is none. `open` holds the thermometers still without a cell in the row.
+template <typename Put>
+void ReadCell(std::string_view text, bool marked, unsigned keys, const std::array<std::size_t, SENSOR_COUNT>& keyAt,
+              TemperatureRange& range, unsigned& open, Put&& put)
+{
+    for (unsigned rest = keys; rest; rest &= rest - 1)
+    {
+        const int s = __builtin_ctz(rest);
+        const unsigned bit = 1u << s;
+        std::optional<float> value;
+        if (!marked)
+        {
+            value = ParseReadingAfterKey(text.substr(keyAt[s] + 3));
+            if (value)
+                range.Add(*value);
+        }
+        if (open & bit)
+        {
+            open &= ~bit;
+            put(s, value ? *value : std::numeric_limits<float>::quiet_NaN());
+        }
+    }
+}
+
 template <typename Cells>
 void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& out)
 {
@@ -58,25 +85,8 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
             const unsigned keys = FindSensorKeys(text, keyAt);
             if (!keys)
                 continue;
-            const bool marked = cells.Marked(row, col);
-            // Only the keys found: a cell normally holds one.
-            for (unsigned rest = keys; rest; rest &= rest - 1)
-            {
-                const int s = __builtin_ctz(rest);
-                const unsigned bit = 1u << s;
-                std::optional<float> value;
-                if (!marked)
-                {
-                    value = ParseReadingAfterKey(text.substr(keyAt[s] + 3));
-                    if (value)
-                        range.Add(*value);
-                }
-                if (open & bit)
-                {
-                    open &= ~bit;
-                    series[s * stride] = value ? *value : std::numeric_limits<float>::quiet_NaN();
-                }
-            }
+            ReadCell(text, cells.Marked(row, col), keys, keyAt, range, open,
+                     [series, stride](int s, float value) { series[s * stride] = value; });
         }
     }
     out.range = range.Rounded();
@@ -108,24 +118,8 @@ void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::ve
             const unsigned keys = FindSensorKeys(text, keyAt);
             if (!keys)
                 continue;
-            const bool marked = cells.Marked(row, col);
-            for (unsigned rest = keys; rest; rest &= rest - 1)
-            {
-                const int s = __builtin_ctz(rest);
-                const unsigned bit = 1u << s;
-                std::optional<float> value;
-                if (!marked)
-                {
-                    value = ParseReadingAfterKey(text.substr(keyAt[s] + 3));
-                    if (value)
-                        range.Add(*value);
-                }
-                if (open & bit)
-                {
-                    open &= ~bit;
-                    series[s][row] = value ? *value : NONE;
-                }
-            }
+            ReadCell(text, cells.Marked(row, col), keys, keyAt, range, open,
+                     [&series, row](int s, float value) { series[s][row] = value; });
         }
         low[row] = range.Empty() ? NONE : range.low;
         high[row] = range.Empty() ? NONE : range.high;
