@@ -112,8 +112,7 @@ Recorder::~Recorder()
 
 void Recorder::Stop()
 {
-    if (m_writer)
-        m_writer->Stop();
+    m_writer->Stop();
 }
 
 void Recorder::OnCheck()
@@ -126,12 +125,12 @@ void Recorder::OnCheck()
 
 std::string Recorder::Path() const
 {
-    return m_writer ? m_writer->Path() : std::string();
+    return m_writer->Path();
 }
 
 std::size_t Recorder::Pending() const
 {
-    return m_writer ? m_writer->Pending() : 0;
+    return m_writer->Pending();
 }
 
 void Recorder::OnLiveRecord(int row)
@@ -197,17 +196,16 @@ void Recorder::UpdateStatus()
     bool failing = false;
     if (!m_check->GetValue())
         recording = wxString::FromUTF8("zapis ciągły wyłączony");
-    else if (m_writer->State() == RecordingState::Failing)
+    else if (const std::string path = m_writer->Path(); m_writer->State() == RecordingState::Failing)
     {
         failing = true;
         recording.Printf(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"),
-                         wxString(m_writer->Path().c_str(), wxConvFile),
-                         wxString::FromUTF8(std::strerror(m_writer->LastError())));
+                         wxString(path.c_str(), wxConvFile), wxString::FromUTF8(std::strerror(m_writer->LastError())));
     }
-    else if (m_writer->Path().empty())
+    else if (path.empty())
         recording = wxString::FromUTF8("zapis ciągły: czeka na pomiary");
     else
-        recording = wxString::FromUTF8("zapis: ") + wxString(m_writer->Path().c_str(), wxConvFile);
+        recording = wxString::FromUTF8("zapis: ") + wxString(path.c_str(), wxConvFile);
 
     const wxString texts[STATUS_FIELDS] = {
         link, wxString::Format(wxString::FromUTF8("odebrano: %ld"), m_received),

@@ -123,21 +123,15 @@ TranscriptFacts ReadTranscript(const std::string& transcript)
             reply.clear();
             continue;
         }
-        std::string fileBytes;
-        if (transfer)
-        {
-            size_t tail = 0;
-            if (tailPending)
-            {
-                const size_t end = bytes.find('\n');
-                tail = end == std::string::npos ? bytes.size() : end + 1;
-                tailPending = end == std::string::npos;
-            }
-            stream += bytes.substr(0, tail);
-            fileBytes = bytes.substr(tail);
-        }
-        else
+        if (!transfer)
             stream += bytes;
+        else if (tailPending)
+        {
+            // The stream keeps the half-sent record's tail; the file's records are left out.
+            const size_t end = bytes.find('\n');
+            stream += bytes.substr(0, end == std::string::npos ? bytes.size() : end + 1);
+            tailPending = end == std::string::npos;
+        }
         reply += bytes;
         if ((open == Open::Escape && leaving) || open == Open::File)
         {
