@@ -192,18 +192,53 @@ int Run(const Options& options)
     char buf[4096];
     std::string backlog;  // output waiting for room on a flow-controlled line
 
-    // Whatever the far end wrote is still readable after it closed, and was received. The
-    // rate is looked up after the read: the program sets it before it writes, and may have
-    // done so a moment after it opened the port.
-    auto receive = [&](Micros now) {
+    auto deliver = [&](std::string_view bytes, Micros now) {
+        const int rate = line->PeerRate();
+        transcript.Bytes(now, rate, "RX", bytes);
+        device.SetLine(true, rate, now);
+        device.Receive(bytes, now);
+    };
+    auto portOpened = [&](Micros now) {
+        transcript.Note(now, line->PeerRate(), "port opened");
+        open = true;
+    };
+    auto portClosed = [&](Micros now) {
+        device.SetLine(false, 0, now);
+        backlog.clear();
+        line->DiscardPeerInput();
+        transcript.Note(now, 0, "port closed");
+        open = false;
+    };
+    // Whatever the far end wrote is still readable after it closed, and was received.
+    auto drainClosed = [&](Micros now) {
         ssize_t n;
         while (!device.HungUp() && (n = read(fd, buf, sizeof buf)) > 0)
+            deliver(std::string_view(buf, static_cast<std::size_t>(n)), now);
+        portClosed(now);
+    };
+    // The rate is looked up after the read: the program sets it before it writes, and may
+    // have done so a moment after it opened the port. The port is looked at again after
+    // each read, since the program may have closed and reopened it since the last look:
+    // bytes read then belong to the new session (a reply to the old one would be thrown
+    // away with it), unless the port stays closed.
+    auto receive = [&](Micros now) {
+        ssize_t n;
+        while (open && !device.HungUp() && (n = read(fd, buf, sizeof buf)) > 0)
         {
-            const int rate = line->PeerRate();
             const std::string_view bytes(buf, static_cast<std::size_t>(n));
-            transcript.Bytes(now, rate, "RX", bytes);
-            device.SetLine(true, rate, now);
-            device.Receive(bytes, now);
+            const PeerState peer = line->Peer();
+            if (!peer.open)
+            {
+                deliver(bytes, now);
+                drainClosed(now);
+                return;
+            }
+            if (peer.closedSince)
+            {
+                portClosed(now);
+                portOpened(now);
+            }
+            deliver(bytes, now);
         }
     };
 
@@ -211,25 +246,14 @@ int Run(const Options& options)
     {
         Micros now = Now();
         const PeerState peer = line->Peer();
-        int rate = line->PeerRate();
-        if (open && (peer.closedSince || !peer.open))
-        {
-            // Closed for good: what it wrote before is answered into the void. Closed and
-            // already reopened: unread input cannot be told apart by session, and goes to
-            // the new one, as a real logger's late answer would reach a quickly reopened port.
-            if (!peer.open)
-                receive(now);
-            device.SetLine(false, 0, now);
-            backlog.clear();
-            line->DiscardPeerInput();
-            transcript.Note(now, 0, "port closed");
-            open = false;
-        }
+        if (open && !peer.open)
+            drainClosed(now);
+        else if (open && peer.closedSince)
+            portClosed(now);  // and already reopened: unread input goes to the new session,
+                              // as a real logger's late answer would reach a quickly reopened port
         if (!open && peer.open)
-        {
-            transcript.Note(now, rate, "port opened");
-            open = true;
-        }
+            portOpened(now);
+        int rate = line->PeerRate();
         if (open)
         {
             device.SetLine(true, rate, now);
