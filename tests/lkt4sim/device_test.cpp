@@ -179,6 +179,48 @@ TEST(DeviceStream, SlowLineStretchesTheScheduleInsteadOfQueueing)
     EXPECT_EQ(sent.substr(0, 4), "N:1 ");
 }
 
+TEST(DeviceStream, LiveValuesReplaceOneThermometerInTurn)
+{
+    DeviceConfig config = TestConfig();
+    Wire plain(config);
+    config.liveValues[2] = { 25.0, 31.2, -5.5 };
+    Wire scripted(config);
+    plain.Open();
+    scripted.Open();
+
+    const char* const kT3[] = { "T3=25.00C", "T3=31.20C", "T3=-5.50C", "T3=25.00C" };
+    for (const char* expected : kT3)
+    {
+        std::vector<std::string> a = Fields(plain.ReadUntil('\n'));
+        std::vector<std::string> b = Fields(scripted.ReadUntil('\n'));
+        ASSERT_EQ(b.size(), 10u);
+        EXPECT_EQ(b[4], expected);
+        // The other thermometers keep their curves.
+        a.erase(a.begin() + 4);
+        b.erase(b.begin() + 4);
+        EXPECT_EQ(a, b);
+    }
+    const CardFile& file = scripted.GetDevice().GetCard().Files().front();
+    EXPECT_EQ(scripted.GetDevice().GetCard().RecordLine(file, 1),
+              plain.GetDevice().GetCard().RecordLine(plain.GetDevice().GetCard().Files().front(), 1))
+        << "card files are not affected";
+}
+
+TEST(DeviceStream, UnplugKeepsCounterAndClockAndEndsCommandMode)
+{
+    Wire wire(TestConfig());
+    wire.Open();
+    wire.RunFor(2500 * kMs);
+    ASSERT_EQ(wire.Ask("+++"), "OK\r");
+    wire.GetDevice().Unplug(wire.Now());
+    EXPECT_EQ(wire.RunFor(5 * kSec), "");
+
+    // Plugged in again at 7.5 s: streaming, a period after the open, the clock having run on.
+    wire.Open();
+    EXPECT_FALSE(wire.GetDevice().InCommandMode());
+    CheckRecord(wire.ReadUntil('\n'), 3, FormatClockTime(TestClock() + 8));
+}
+
 // ============================================================================
 // command mode
 // ============================================================================
@@ -380,6 +422,48 @@ TEST(DeviceFaults, SilentAfterKCommands)
     EXPECT_EQ(wire.Ask("AT/N\r"), "AT/N<LKT4-0042\r");
     wire.Send("ATO\r");
     EXPECT_EQ(wire.RunFor(5 * kSec), "") << "no reply and no stream";
+}
+
+TEST(DeviceFaults, MuteSilencesEverythingThenStreamsOnAFreshSchedule)
+{
+    DeviceConfig config = TestConfig();
+    config.muteAfter = 3500 * kMs;
+    config.muteFor = 4200 * kMs;
+    Wire wire(config);
+    wire.RunFor(2 * kSec);
+    wire.Open();  // the mute counts from here: 5.5 s to 9.7 s
+
+    const std::string before = wire.RunFor(3500 * kMs);
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 3) << "records up to the mute";
+    wire.RunFor(kSec);
+    wire.Send("+++");
+    EXPECT_EQ(wire.RunFor(3200 * kMs), "") << "no record, no reply";
+    EXPECT_FALSE(wire.GetDevice().InCommandMode());
+    ASSERT_EQ(wire.Now(), 9700 * kMs);
+
+    // The next record a whole period after the mute, then one per period: none caught up.
+    const std::size_t logged = wire.Log().size();
+    EXPECT_EQ(wire.ReadUntil('\n').substr(0, 4), "N:4 ");
+    const std::size_t second = wire.Log().size();
+    EXPECT_EQ(wire.ReadUntil('\n').substr(0, 4), "N:5 ");
+    const Micros byteTime = wire.GetDevice().ByteTime();
+    EXPECT_EQ(wire.Log()[logged].time, 10700 * kMs + byteTime);
+    EXPECT_EQ(wire.Log()[second].time, 11700 * kMs + byteTime);
+    EXPECT_EQ(wire.Ask("+++"), "OK\r") << "answers again";
+}
+
+TEST(DeviceFaults, MuteForEverLetsTheLineOnTheWireEnd)
+{
+    DeviceConfig config = TestConfig();
+    config.rate = 1200;  // record 1 takes from 1 s to about 1.8 s
+    config.muteAfter = 1200 * kMs;
+    Wire wire(config);
+    wire.Open(1200);
+    const std::string first = wire.RunFor(2 * kSec);
+    ASSERT_GT(first.size(), 90u);
+    EXPECT_EQ(first.substr(first.size() - 2), "\r\n");
+    wire.Send("+++");
+    EXPECT_EQ(wire.RunFor(60 * kSec), "");
 }
 
 TEST(DeviceFaults, HangupOnCommandAfterK)

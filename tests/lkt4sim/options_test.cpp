@@ -53,6 +53,28 @@ TEST(SimOptions, ConversationFaults)
     EXPECT_EQ(options.device.garbageBurstAfter, 9);
 }
 
+TEST(SimOptions, TimedFaultsAndLiveValues)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse({ "--replug-after", "1.5", "--away=0.25", "--mute-after", "0", "--live-values", "3=25.0:31.2:-5.5",
+                        "--live-values", "8=125", "--live-values", "3=-55" },
+                      options, error)) << error;
+    EXPECT_EQ(options.replugAfter, 1500000);
+    EXPECT_EQ(options.away, 250000);
+    EXPECT_EQ(options.device.muteAfter, 0);
+    EXPECT_EQ(options.device.muteFor, 0) << "for ever";
+    EXPECT_EQ(options.device.liveValues[2], std::vector<double>{ -55.0 }) << "the last one given counts";
+    EXPECT_EQ(options.device.liveValues[7], std::vector<double>{ 125.0 });
+    EXPECT_TRUE(options.device.liveValues[0].empty());
+
+    ASSERT_TRUE(Parse({ "--mute-after", "2", "--mute-for", "0.5", "--live-values", "1=+20:.5:-0" }, options, error))
+        << error;
+    EXPECT_EQ(options.device.muteAfter, 2000000);
+    EXPECT_EQ(options.device.muteFor, 500000);
+    EXPECT_EQ(options.device.liveValues[0], (std::vector<double>{ 20.0, 0.5, 0.0 }));
+}
+
 TEST(SimOptions, FilePeriodFollowsTheLivePeriodInWholeSeconds)
 {
     struct Case
@@ -108,6 +130,26 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         { "--garbage-burst", "1000" },           // without the command it follows
         { "--garbage-burst-after", "3" },
         { "--garbage-burst", "0", "--garbage-burst-after", "3" },
+        { "--replug-after", "1" },               // without how long it stays away
+        { "--away", "1" },
+        { "--replug-after", "-1", "--away", "1" },
+        { "--device", "/dev/ttyS0", "--replug-after", "1", "--away", "1" },  // a real port stays put
+        { "--mute-for", "3" },                   // without its start
+        { "--mute-after", "x" },
+        { "--live-values", "9=20" },
+        { "--live-values", "0=20" },
+        { "--live-values", "20" },
+        { "--live-values", "3=" },
+        { "--live-values", "3=20:" },
+        { "--live-values", "3=20::21" },
+        { "--live-values", "3=125.01" },
+        { "--live-values", "3=-55.5" },
+        { "--live-values", "3=nan" },
+        { "--live-values", "3=inf" },
+        { "--live-values", "3=0x10" },
+        { "--live-values", "3=1e1" },
+        { "--live-values", "3=20C" },
+        { "--absent", "3", "--live-values", "3=20" },
         { "--rate" },
         { "--bogus" },
         { "stray" },

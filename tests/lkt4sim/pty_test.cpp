@@ -322,4 +322,64 @@ TEST(SimulatorPty, HangupFaultClosesTheLineAndExits)
     close(fd);
 }
 
+TEST(SimulatorPty, ReplugHangsUpThePortAndBringsANewOneToTheLink)
+{
+    const TempDir dir;
+    const std::string link = dir / "com1";
+    const std::string transcript = dir / "transcript.txt";
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({ "--period", "0.2", "--link", link, "--replug-after", "1", "--away", "0.5",
+                            "--transcript", transcript }));
+    const std::string oldPath = sim.Path();
+    int fd = OpenPort(link, B115200);
+    ASSERT_GE(fd, 0);
+
+    // Records until the hang-up; after it the port reads end of file (EIO on some systems).
+    std::string before;
+    bool hungUp = false;
+    const auto deadline = Clock::now() + milliseconds(5000);
+    while (!hungUp && Clock::now() < deadline)
+    {
+        pollfd p{ fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            before.append(buf, static_cast<std::size_t>(n));
+        hungUp = (p.revents & POLLHUP) != 0 && n <= 0;
+    }
+    ASSERT_TRUE(hungUp);
+    const std::size_t last = before.rfind("N:");
+    ASSERT_NE(last, std::string::npos) << "records before the unplug";
+    const unsigned long lastNumber = std::strtoul(before.c_str() + last + 2, nullptr, 10);
+
+    // Still holding the old port, so the new one cannot take its name.
+    std::string newPath;
+    while (Clock::now() < deadline + milliseconds(5000) && (newPath.empty() || newPath == oldPath))
+    {
+        std::this_thread::sleep_for(milliseconds(20));
+        newPath = LinkTarget(link);
+    }
+    close(fd);
+    ASSERT_NE(newPath, oldPath);
+    ASSERT_FALSE(newPath.empty());
+
+    fd = OpenPort(link, B115200);
+    ASSERT_GE(fd, 0);
+    const std::string record = ReadUntil(fd, "\r\n", 3000);
+    ASSERT_EQ(record.substr(0, 2), "N:") << record;
+    EXPECT_GT(std::strtoul(record.c_str() + 2, nullptr, 10), lastNumber) << "the counter goes on";
+    close(fd);
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(Exists(link));
+
+    std::ifstream in(transcript);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::size_t unplugged = text.str().find("-- unplugged");
+    EXPECT_NE(unplugged, std::string::npos) << text.str();
+    EXPECT_GT(text.str().find("-- plugged in: " + newPath), unplugged) << text.str();
+}
+
 } // namespace

@@ -80,7 +80,7 @@ std::int64_t DefaultFilePeriod(Micros livePeriod)
 Device::Device(const DeviceConfig& config, Micros now)
     : m_config(config),
       m_byteTime((10 * kMicrosPerSecond + config.rate / 2) / config.rate),
-      m_thermometers(config.seed, config.absent),
+      m_thermometers(config.seed, config.absent, config.liveValues),
       m_card(config.card, config.clock, m_thermometers),
       m_clock(config.clock, now),
       m_lineFree(now),
@@ -121,6 +121,11 @@ void Device::SetLine(bool open, int rate, Micros now)
         m_inputOverflow = false;
         m_lastWasCR = false;
         m_plusRun = 0;
+        if (open && m_mute == Mute::Before && m_muteStart == kNever && m_config.muteAfter >= 0)
+        {
+            m_muteStart = now + m_config.muteAfter;
+            m_muteEnd = m_config.muteFor > 0 ? m_muteStart + m_config.muteFor : kNever;
+        }
         if (open)
         {
             m_nextRecord = m_config.freeRun ? NextFreeRunSlot(now)
@@ -132,13 +137,20 @@ void Device::SetLine(bool open, int rate, Micros now)
     m_lineRate = rate;
 }
 
+void Device::Unplug(Micros now)
+{
+    SetLine(false, 0, now);
+    if (m_mode != Mode::Streaming)
+        ResumeStreaming(now);
+}
+
 void Device::Receive(std::string_view bytes, Micros now)
 {
     Advance(now);
     for (char c : bytes)
     {
         // A silenced device answers nothing, not even with noise.
-        if (!m_open || m_silent || m_hungUp)
+        if (Deaf())
             return;
         TakeByte(c, now);
     }
@@ -177,6 +189,10 @@ Micros Device::NextWakeup() const
         next = std::min(next, m_commandDeadline);
     if (m_hangupAt >= 0 && !m_hungUp)
         next = std::min(next, m_hangupAt);
+    if (m_mute == Mute::Before)
+        next = std::min(next, m_muteStart);
+    if (m_mute == Mute::On)
+        next = std::min(next, m_muteEnd);
     return next;
 }
 
@@ -189,13 +205,29 @@ void Device::Advance(Micros now)
     if (m_mode == Mode::Command && m_config.commandTimeout > 0 && now >= m_commandDeadline)
         ResumeStreaming(m_commandDeadline);
 
+    if (m_mute == Mute::Before && now >= m_muteStart)
+    {
+        Stream(m_muteStart - 1);
+        StartMute();
+    }
+    if (m_mute == Mute::On && now >= m_muteEnd)
+    {
+        // A fresh schedule: the records missed meanwhile are not caught up.
+        m_mute = Mute::Over;
+        ResumeStreaming(m_muteEnd);
+    }
+    Stream(now);
+}
+
+void Device::Stream(Micros until)
+{
     // Records and noise bursts in time order; neither starts before the line is free, so a
     // slow rate stretches the schedule instead of piling records up.
     while (Streams())
     {
         const bool noise = m_config.garbageEvery > 0 && m_nextGarbage < m_nextRecord;
         const Micros due = std::max(noise ? m_nextGarbage : m_nextRecord, m_lineFree);
-        if (due > now)
+        if (due > until)
             break;
         if (noise)
         {
@@ -212,6 +244,22 @@ void Device::Advance(Micros now)
             QueueGarbage(3, 6, due);
         m_nextRecord = std::max(m_nextRecord + m_period, due);
     }
+}
+
+void Device::StartMute()
+{
+    // A line already begun ends whole, so the mute alone never cuts one; what was queued
+    // behind it is lost, and so is a command half received.
+    m_mute = Mute::On;
+    const std::size_t queued = m_tx.size();
+    while (!m_tx.empty() && m_tx.back().start >= m_muteStart)
+        m_tx.pop_back();
+    if (m_tx.size() != queued)
+        m_lineFree = m_tx.empty() ? m_muteStart : m_tx.back().DueOf(m_tx.back().bytes.size() - 1);
+    m_input.clear();
+    m_inputOverflow = false;
+    m_lastWasCR = false;
+    m_plusRun = 0;
 }
 
 // ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lkt4sim
 {
@@ -25,6 +26,7 @@ struct DeviceConfig
     std::int64_t clock = 0;             ///< civil seconds the clock starts from
     std::uint64_t seed = 1;
     std::array<bool, kSensorCount> absent = {};
+    std::array<std::vector<double>, kSensorCount> liveValues; ///< non-empty: the live readings in turn, cycling
     std::array<int, 7> status = { 0, 0, 0, 1, 0, 0, 0 }; ///< register 500 items 1..7
     std::string number = "LKT4-0042";
     std::string version = "2.06";
@@ -52,6 +54,8 @@ struct DeviceConfig
     long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
     long garbageBurst = 0;              ///< > 0: this many random bytes (any value) in one burst...
     long garbageBurstAfter = -1;        ///< ...right after the reply to command K (>= 0)
+    Micros muteAfter = -1;              ///< >= 0: this long after the port's first opening, silence...
+    Micros muteFor = 0;                 ///< ...for this long; 0: for ever
 };
 
 /// The logger as its serial line sees it. It is fed with received bytes and the state of the
@@ -65,6 +69,9 @@ public:
 
     /// The far end's state: whether its port is open, and at which rate it set the line.
     void SetLine(bool open, int rate, Micros now);
+    /// The USB adapter was pulled: the line closes, and the logger, running on its own
+    /// power, drops any conversation, so the next opening finds it streaming.
+    void Unplug(Micros now);
     void Receive(std::string_view bytes, Micros now);
     /// Bytes whose last bit has left the UART by `now`.
     std::string Transmit(Micros now);
@@ -83,7 +90,10 @@ public:
     Micros ByteTime() const { return m_byteTime; }
 
 private:
+    static constexpr Micros kNever = INT64_MAX;
+
     enum class Mode { Streaming, Command, FileList, FileRecords };
+    enum class Mute { Before, On, Over };
 
     struct Chunk
     {
@@ -96,9 +106,16 @@ private:
     };
 
     bool RateMatches() const { return m_lineRate == m_config.rate; }
-    bool Streams() const { return m_open && m_mode == Mode::Streaming && !m_silent && !m_hungUp; }
+    bool Streams() const
+    {
+        return m_open && m_mode == Mode::Streaming && !m_silent && !m_hungUp && m_mute != Mute::On;
+    }
+    bool Deaf() const { return !m_open || m_silent || m_hungUp || m_mute == Mute::On; }
 
     void Advance(Micros now);
+    /// Records and noise bursts due by `until`.
+    void Stream(Micros until);
+    void StartMute();
     void TakeByte(char c, Micros now);
     void OnEscape(Micros now);
     void OnLine(const std::string& line, Micros now);
@@ -172,6 +189,9 @@ private:
     bool m_extraLineSent = false;
     bool m_burstSent = false;
     Micros m_hangupAt = -1;             ///< >= 0: the half reply has left; hang up then
+    Mute m_mute = Mute::Before;
+    Micros m_muteStart = kNever;        ///< set at the port's first opening
+    Micros m_muteEnd = kNever;
 };
 
 /// The live period in whole seconds, at least one: what register 501 shows, and the card

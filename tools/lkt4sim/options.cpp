@@ -21,6 +21,9 @@ namespace
 
 const int kRates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 };
 
+/// Upper bound of the timed faults: beyond a soak run's length.
+constexpr double kMaxFaultSeconds = 1000000;
+
 bool ParseLong(const char* text, long lo, long hi, long& value)
 {
     char* end = nullptr;
@@ -32,7 +35,7 @@ bool ParseLong(const char* text, long lo, long hi, long& value)
     return true;
 }
 
-bool ParseSeconds(const char* text, double lo, double hi, double& value)
+bool ParseDecimal(const char* text, double lo, double hi, double& value)
 {
     char* end = nullptr;
     errno = 0;
@@ -88,7 +91,8 @@ enum OptionId
     kExitWithParent, kCommandTimeout, kFirstRecord, kHelp,
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
     kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter,
-    kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery
+    kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery,
+    kReplugAfter, kAway, kMuteAfter, kMuteFor, kLiveValues
 };
 
 const option kLongOptions[] = {
@@ -134,6 +138,11 @@ const option kLongOptions[] = {
     { "drop-in-record", required_argument, nullptr, kDropInRecord },
     { "garbage-burst", required_argument, nullptr, kGarbageBurst },
     { "garbage-burst-after", required_argument, nullptr, kGarbageBurstAfter },
+    { "replug-after", required_argument, nullptr, kReplugAfter },
+    { "away", required_argument, nullptr, kAway },
+    { "mute-after", required_argument, nullptr, kMuteAfter },
+    { "mute-for", required_argument, nullptr, kMuteFor },
+    { "live-values", required_argument, nullptr, kLiveValues },
     { nullptr, 0, nullptr, 0 },
 };
 
@@ -151,6 +160,35 @@ bool ParseFileName(const std::string& text, CardConfig& card)
     return true;
 }
 
+/// "K=V1:V2:...": the live values of thermometer K, plain decimals within the sensor's range.
+bool ParseLiveValues(const std::string& text, std::array<std::vector<double>, kSensorCount>& live)
+{
+    const std::size_t equals = text.find('=');
+    long sensor = 0;
+    if (equals == std::string::npos || !ParseLong(text.substr(0, equals).c_str(), 1, kSensorCount, sensor))
+        return false;
+    std::vector<double> values;
+    for (std::size_t pos = equals + 1; pos <= text.size();)
+    {
+        const std::size_t colon = std::min(text.find(':', pos), text.size());
+        const std::string item = text.substr(pos, colon - pos);
+        double v = 0;
+        // strtod alone would take "inf", "0x1p4" or "1e2" too
+        if (item.find_first_not_of("0123456789.+-") != std::string::npos
+            || !ParseDecimal(item.c_str(), -55, 125, v))
+            return false;
+        values.push_back(v);
+        pos = colon + 1;
+    }
+    live[static_cast<std::size_t>(sensor - 1)] = std::move(values);
+    return true;
+}
+
+Micros SecondsToMicros(double seconds)
+{
+    return static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+}
+
 Micros MillisToMicros(long ms)
 {
     return static_cast<Micros>(ms) * 1000;
@@ -165,6 +203,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     bool trm4810 = false, registering = false;
     std::array<bool, 3> errorItems = {};
     long filePeriod = 0;
+    bool muteForGiven = false;
 
     optind = 1;
     opterr = 0;
@@ -190,12 +229,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kLink: options.link = arg; break;
         case kDevice: options.devicePath = arg; break;
         case kPeriod:
-            ok = ParseSeconds(arg, 0.001, 86399, seconds);
-            device.period = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            ok = ParseDecimal(arg, 0.001, 86399, seconds);
+            device.period = SecondsToMicros(seconds);
             break;
         case kFirstRecord:
-            ok = ParseSeconds(arg, 0, 86399, seconds);
-            device.firstRecord = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            ok = ParseDecimal(arg, 0, 86399, seconds);
+            device.firstRecord = SecondsToMicros(seconds);
             break;
         case kFiles: ok = ParseLong(arg, 0, 9999, n); device.card.files = static_cast<int>(n); break;
         case kRecords:
@@ -253,8 +292,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             break;
         case kExitWithParent: options.exitWithParent = true; break;
         case kCommandTimeout:
-            ok = ParseSeconds(arg, 0.001, 86399, seconds);
-            device.commandTimeout = static_cast<Micros>(std::llround(seconds * kMicrosPerSecond));
+            ok = ParseDecimal(arg, 0.001, 86399, seconds);
+            device.commandTimeout = SecondsToMicros(seconds);
             break;
         case kHelp: options.help = true; break;
         case kFreeRun: device.freeRun = true; break;
@@ -280,6 +319,24 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kDropInRecord: ok = ParseLong(arg, 1, 1000000000, device.dropInRecord); break;
         case kGarbageBurst: ok = ParseLong(arg, 1, 100000000, device.garbageBurst); break;
         case kGarbageBurstAfter: ok = ParseLong(arg, 0, 1000000000, device.garbageBurstAfter); break;
+        case kReplugAfter:
+            ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
+            options.replugAfter = SecondsToMicros(seconds);
+            break;
+        case kAway:
+            ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
+            options.away = SecondsToMicros(seconds);
+            break;
+        case kMuteAfter:
+            ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
+            device.muteAfter = SecondsToMicros(seconds);
+            break;
+        case kMuteFor:
+            ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
+            device.muteFor = SecondsToMicros(seconds);
+            muteForGiven = true;
+            break;
+        case kLiveValues: ok = ParseLiveValues(arg, device.liveValues); break;
         case ':':
             error = "option " + name + " needs a value";
             return false;
@@ -311,6 +368,27 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         error = "--garbage-burst and --garbage-burst-after go together";
         return false;
     }
+    if ((options.replugAfter >= 0) != (options.away >= 0))
+    {
+        error = "--replug-after and --away go together";
+        return false;
+    }
+    if (options.replugAfter >= 0 && !options.devicePath.empty())
+    {
+        error = "--replug-after needs a pty: a real --device cannot be unplugged";
+        return false;
+    }
+    if (muteForGiven && device.muteAfter < 0)
+    {
+        error = "--mute-for needs --mute-after";
+        return false;
+    }
+    for (int k = 0; k < kSensorCount; ++k)
+        if (device.absent[k] && !device.liveValues[k].empty())
+        {
+            error = "thermometer " + std::to_string(k + 1) + " is both --absent and given --live-values";
+            return false;
+        }
 
     if (trm4810)
         status[1] = 1;
@@ -353,6 +431,10 @@ Measurements:
                       (default: one period)
   --seed N            seed of the temperature curves and noise (default 1)
   --absent LIST       absent thermometers, e.g. 3,5: their value is ---.--
+  --live-values K=V1:V2:...
+                      thermometer K of the live stream reads V1, V2, ... in turn,
+                      one per record, cycling (e.g. 3=25.0:31.2:-5.5; each within
+                      -55..125); card files keep their curves; repeatable
   --clock "YYYY-MM-DD HH:MM:SS"
                       start the device clock here (default: PC local time)
   --status DIGITS     seven 0/1 digits, register 500 items 1..7 at start
@@ -415,6 +497,17 @@ Faults:
                       the line instead of being lost
   --garbage-burst-after K
                       the command whose reply the burst follows (default: none)
+  --mute-after S      S seconds after the port was first opened, fall silent: no
+                      records, no answer to anything (a line already begun ends)
+  --mute-for S        ...for S seconds (default 0: for ever); then records come
+                      again from one period later, none caught up, and commands
+                      are answered
+  --replug-after S    S seconds after the port was first opened, unplug once:
+                      close the pty (the port hangs up) and remove the link...
+  --away S            ...and S seconds later plug in again on a new pty, the
+                      link pointing to it (the new path is printed nowhere: use
+                      --link). The logger keeps its counter and clock, and streams
+                      when the port is opened again. Not with --device
 
 Protocol (every reply ends with CR, or CR LF with --crlf):
   "+++"  -> "OK" and command mode. In command mode, each command ended by CR:

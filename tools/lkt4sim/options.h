@@ -20,6 +20,8 @@ struct Options
     bool clockGiven = false;    ///< else the clock starts at the PC's local time
     bool filePeriodGiven = false;
     bool exitWithParent = false;
+    Micros replugAfter = -1;    ///< >= 0: this long after the port's first opening, unplug once...
+    Micros away = -1;           ///< ...and plug in again, on a new pty, this long after
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace lkt4sim
 {
@@ -33,13 +34,18 @@ double Spread(std::uint64_t h, double lo, double hi)
 
 } // namespace
 
-Thermometers::Thermometers(std::uint64_t seed, std::array<bool, kSensorCount> absent)
-    : m_seed(seed), m_absent(absent)
+Thermometers::Thermometers(std::uint64_t seed, std::array<bool, kSensorCount> absent,
+                           std::array<std::vector<double>, kSensorCount> live)
+    : m_seed(seed), m_absent(absent), m_live(std::move(live))
 {
 }
 
 double Thermometers::Celsius(int series, int sensor, std::uint64_t sample) const
 {
+    const std::vector<double>& live = m_live[sensor - 1];
+    if (series == 0 && !live.empty())
+        return live[(sample - 1) % live.size()];
+
     constexpr double kTwoPi = 6.283185307179586;
     // The sensor's place decides its level and how fast it swings; the series only shifts the phase.
     const std::uint64_t place = Mix64(m_seed * 31 + static_cast<std::uint64_t>(sensor));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lkt4sim
 {
@@ -22,7 +23,10 @@ extern const char* const kAbsentValue;
 class Thermometers
 {
 public:
-    explicit Thermometers(std::uint64_t seed, std::array<bool, kSensorCount> absent = {});
+    /// `live[k]`, when not empty, replaces sensor k+1's curve in the live stream (series 0): its
+    /// values in turn from sample 1 on, cycling.
+    explicit Thermometers(std::uint64_t seed, std::array<bool, kSensorCount> absent = {},
+                          std::array<std::vector<double>, kSensorCount> live = {});
 
     bool Absent(int sensor) const { return m_absent[sensor - 1]; }
 
@@ -35,6 +39,7 @@ public:
 private:
     std::uint64_t m_seed;
     std::array<bool, kSensorCount> m_absent;
+    std::array<std::vector<double>, kSensorCount> m_live;
 };
 
 /// "N:<n> Time:HH:MM:SS T1=<v>C ... T8=<v>C" without line end.

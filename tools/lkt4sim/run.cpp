@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
 
 namespace lkt4sim
 {
@@ -186,9 +187,11 @@ int Run(const Options& options)
     // The first line is the contract with whoever started us: the port to open.
     std::cout << line->Path() << std::endl;
 
-    const int fd = line->Fd();
-    const int eventFd = line->EventFd();
+    int fd = line->Fd();
+    int eventFd = line->EventFd();
     bool open = false;
+    Micros firstOpen = -1;
+    bool replugged = options.replugAfter < 0;
     char buf[4096];
     std::string backlog;  // output waiting for room on a flow-controlled line
 
@@ -201,6 +204,39 @@ int Run(const Options& options)
     auto portOpened = [&](Micros now) {
         transcript.Note(now, line->PeerRate(), "port opened");
         open = true;
+        if (firstOpen < 0)
+            firstOpen = now;
+    };
+    auto replugDue = [&] {
+        return firstOpen >= 0 && !replugged ? firstOpen + options.replugAfter
+                                            : std::numeric_limits<Micros>::max();
+    };
+    // The USB adapter pulled and put back: the program's port hangs up, and a new one
+    // appears at the link. False when the new one cannot be made.
+    auto replug = [&](Micros now) {
+        replugged = true;
+        device.Unplug(now);
+        backlog.clear();
+        open = false;
+        transcript.Note(now, 0, "unplugged");
+        const std::string path = line->Path();
+        line.reset();
+        RemoveLink(options.link, path);
+        const Micros back = now + options.away;
+        while (!gs_stop && (now = Now()) < back)
+        {
+            transcript.Idle(now);
+            Wait(-1, -1, std::min(back - now, kMaxWait));
+        }
+        if (gs_stop)
+            return true;
+        line = OpenPtyLine(options.device.rate, error);
+        if (!line || (!options.link.empty() && !MakeLink(options.link, line->Path(), error)))
+            return false;
+        fd = line->Fd();
+        eventFd = line->EventFd();
+        transcript.Note(Now(), 0, "plugged in: " + line->Path());
+        return true;
     };
     auto portClosed = [&](Micros now) {
         device.SetLine(false, 0, now);
@@ -245,6 +281,15 @@ int Run(const Options& options)
     while (!gs_stop)
     {
         Micros now = Now();
+        if (now >= replugDue())
+        {
+            if (!replug(now))
+            {
+                std::cerr << "lkt4sim: " << error << "\n";
+                return 1;
+            }
+            continue;
+        }
         const PeerState peer = line->Peer();
         if (open && !peer.open)
             drainClosed(now);
@@ -270,7 +315,8 @@ int Run(const Options& options)
         {
             // POLLHUP stays raised on a closed port, so the master is no use to wait on.
             transcript.Idle(now);
-            Wait(-1, eventFd, eventFd >= 0 ? kMaxWait : kClosedCheck);
+            const Micros timeout = eventFd >= 0 ? kMaxWait : kClosedCheck;
+            Wait(-1, eventFd, std::clamp(replugDue() - now, Micros{ 0 }, timeout));
             continue;
         }
 
@@ -301,13 +347,17 @@ int Run(const Options& options)
             wake = std::min(wake, now + kMinWait * 25);
         if (!backlog.empty())
             wake = std::min(wake, now + kMinWait);
+        wake = std::min(wake, replugDue());
         const Micros timeout = wake <= now ? 0 : std::clamp(wake - now, kMinWait, kMaxWait);
         Wait(fd, eventFd, timeout);
     }
 
-    const std::string path = line->Path();
-    line.reset();
-    RemoveLink(options.link, path);
+    if (line)  // else stopped while unplugged, the link already gone
+    {
+        const std::string path = line->Path();
+        line.reset();
+        RemoveLink(options.link, path);
+    }
     return 0;
 }
 
