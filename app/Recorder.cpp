@@ -18,6 +18,8 @@
 #include <wx/stdpaths.h>
 #include <wx/filefn.h>
 
+#include "app/AlarmWatch.h"
+#include "app/LinkWatch.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
@@ -49,6 +51,12 @@ std::string FileBytes(const wxString& path)
 }
 
 const char OPTION_RECORDING[] = "/zapis_ciagly";
+const char OPTION_RECONNECT[] = "/ponowne_laczenie";
+
+wxString LimitKey(int s, bool high)
+{
+    return wxString::Format("/alarmy/T%d_%s", s + 1, high ? "gorna" : "dolna");
+}
 } // namespace
 
 // ----------------------------------------------------------------------------
@@ -70,6 +78,15 @@ ProgramOptions LoadProgramOptions()
         return options;
     wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     options.recording = config.ReadBool(OPTION_RECORDING, options.recording);
+    options.reconnect = config.ReadBool(OPTION_RECONNECT, options.reconnect);
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+        for (bool high : {false, true})
+        {
+            std::optional<float>& limit = high ? options.limits[s].high : options.limits[s].low;
+            // A value edited by hand into something else counts as no limit.
+            if (!ParseLimitText(std::string(config.Read(LimitKey(s, high), wxString()).utf8_str()), limit))
+                limit.reset();
+        }
     return options;
 }
 
@@ -79,6 +96,11 @@ void SaveProgramOptions(const ProgramOptions& options)
     wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     config.Write(OPTION_RECORDING, options.recording);
+    config.Write(OPTION_RECONNECT, options.reconnect);
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+        for (bool high : {false, true})
+            config.Write(LimitKey(s, high),
+                         wxString::FromUTF8(LimitText(high ? options.limits[s].high : options.limits[s].low)));
     config.Flush();
 }
 
@@ -86,10 +108,18 @@ void SaveProgramOptions(const ProgramOptions& options)
 // Recorder
 // ----------------------------------------------------------------------------
 
-Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check)
+Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectCheck)
     : m_bar(bar), m_check(check), m_writer(std::make_unique<RecordingWriter>()), m_timer(this)
 {
-    m_check->SetValue(LoadProgramOptions().recording);
+    const ProgramOptions options = LoadProgramOptions();
+    m_check->SetValue(options.recording);
+    reconnectCheck->SetValue(options.reconnect);
+    m_links = std::make_unique<LinkWatch>(reconnectCheck, [this] { UpdateStatus(); });
+    m_alarms = std::make_unique<AlarmWatch>(
+        [this](std::string line) {
+            m_writer->Append(Folder() + "/" + ALARM_EVENTS_FILE, std::move(line), savePath.empty());
+        },
+        [this] { UpdateStatus(); });
     gs_recorder = this;
     liveRecordStored = &Recorder::OnLiveRecord;
     Bind(wxEVT_TIMER, &Recorder::OnTick, this);
@@ -125,7 +155,15 @@ void Recorder::OnCheck()
 
 std::string Recorder::Path() const
 {
-    return m_writer->Path();
+    return m_path;
+}
+
+std::string Recorder::Folder() const
+{
+    if (!m_day.empty())
+        return m_folder;
+    const wxString workingDir = startDir.empty() ? wxGetCwd() : startDir;
+    return savePath.empty() ? FileBytes(workingDir) + "/zapisy" : FileBytes(savePath);
 }
 
 std::size_t Recorder::Pending() const
@@ -141,11 +179,14 @@ void Recorder::OnLiveRecord(int row)
 
 void Recorder::Record(int row)
 {
-    const std::tm now = LocalTime(Now());
+    const std::time_t when = Now();
+    const std::tm now = LocalTime(when);
     ++m_received;
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
     m_lastTime = clock;
+    m_links->OnRecord(when);
+    m_alarms->OnRecord(row, when);
     if (!m_check->GetValue())
         return;
     MeasurementTable* const table = MeasurementTableOf(measurementGrid);
@@ -155,61 +196,50 @@ void Recorder::Record(int row)
     if (name != m_day)
     {
         // The folder is fixed when the day's file is opened.
+        m_day.clear();
+        m_folder = Folder();
         m_day = name;
-        const wxString workingDir = startDir.empty() ? wxGetCwd() : startDir;
-        m_folder = savePath.empty() ? FileBytes(workingDir) + "/zapisy" : FileBytes(savePath);
     }
     std::array<std::string_view, MEASUREMENT_COLUMNS> cells;
     for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
         cells[static_cast<std::size_t>(col)] = table->GetCellBytes(row, col);
     std::string line;
     AppendMeasurementLine(line, cells);
-    m_writer->Append(m_folder + "/" + name, std::move(line), savePath.empty());
+    m_path = m_folder + "/" + name;
+    m_writer->Append(m_path, std::move(line), savePath.empty());
 }
 
 void Recorder::OnTick(wxTimerEvent& /*event*/)
 {
+    m_links->CheckSilence(Now());
     UpdateStatus();
 }
 
 void Recorder::UpdateStatus()
 {
-    wxString link;
-    switch (linkState)
-    {
-    case LINK_ONLINE:
-    case LINK_SERVICE:
-    case LINK_FILE:
-        link.Printf(wxString::FromUTF8("połączono: COM%d, %d b/s"), portNumber, baudTable[baudIndex & 7]);
-        break;
-    case LINK_SEARCH:
-        link = wxString::FromUTF8("wyszukiwanie urządzenia…");
-        break;
-    case LINK_LOST:
-        link = wxString::FromUTF8("połączenie utracone");
-        break;
-    default:
-        link = wxString::FromUTF8("brak połączenia");
-        break;
-    }
+    const wxString link = m_links->LinkText();
     wxString recording;
     bool failing = false;
     if (!m_check->GetValue())
         recording = wxString::FromUTF8("zapis ciągły wyłączony");
-    else if (const std::string path = m_writer->Path(); m_writer->State() == RecordingState::Failing)
+    else if (m_writer->State() == RecordingState::Failing)
     {
+        const std::string path = m_writer->Path();
         failing = true;
         recording.Printf(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"),
                          wxString(path.c_str(), wxConvFile), wxString::FromUTF8(std::strerror(m_writer->LastError())));
     }
-    else if (path.empty())
+    else if (m_path.empty())
         recording = wxString::FromUTF8("zapis ciągły: czeka na pomiary");
     else
-        recording = wxString::FromUTF8("zapis: ") + wxString(path.c_str(), wxConvFile);
+        recording = wxString::FromUTF8("zapis: ") + wxString(m_path.c_str(), wxConvFile);
 
     const wxString texts[STATUS_FIELDS] = {
         link, wxString::Format(wxString::FromUTF8("odebrano: %ld"), m_received),
-        m_lastTime.empty() ? wxString() : wxString::FromUTF8("ostatni pomiar: ") + m_lastTime, recording, wxString()};
+        !m_links->SilenceText().empty() ? m_links->SilenceText()
+        : m_lastTime.empty()            ? wxString()
+                                        : wxString::FromUTF8("ostatni pomiar: ") + m_lastTime,
+        recording, m_alarms->StatusText()};
     for (int field = 0; field < STATUS_FIELDS; ++field)
         if (m_bar->GetStatusText(field) != texts[field])
             m_bar->SetStatusText(texts[field], field);

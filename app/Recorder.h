@@ -13,6 +13,10 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "charts/ChartLimits.h"
+
+class AlarmWatch;
+class LinkWatch;
 class RecordingWriter;
 class wxCheckBox;
 class wxStatusBar;
@@ -26,6 +30,8 @@ extern std::time_t (*recordingClock)();
 struct ProgramOptions
 {
     bool recording = true;
+    bool reconnect = true;
+    ChartLimitSet limits; ///< alarm limits per thermometer
 };
 ProgramOptions LoadProgramOptions();
 void SaveProgramOptions(const ProgramOptions& options);
@@ -45,15 +51,18 @@ enum StatusField
 
 /// Appends every record stored from the live stream to the day's recording file
 /// ("termowid_YYYY-MM-DD.txt" in the save folder, or in "zapisy" in the working folder)
-/// through a writer thread, and keeps the status bar up to date. One per frame.
+/// through a writer thread, hands each to the link's watch and to the alarms, and keeps
+/// the status bar up to date. One per frame.
 class Recorder : public wxEvtHandler
 {
 public:
-    Recorder(wxStatusBar* bar, wxCheckBox* check);
+    Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectCheck);
     ~Recorder() override;
 
     /// The check box "zapis ciągły" was clicked.
     void OnCheck();
+    LinkWatch& Links() { return *m_links; }
+    AlarmWatch& Alarms() { return *m_alarms; }
     /// Writes what is queued, syncs and ends the writer (at close).
     void Stop();
     /// The file that records go to now; empty before the first.
@@ -67,10 +76,15 @@ private:
     static void OnLiveRecord(int row);
     void Record(int row);
     void OnTick(wxTimerEvent& event);
+    /// The folder of the recording files now (save folder, or "zapisy" in the working one).
+    std::string Folder() const;
 
     wxStatusBar* m_bar;
     wxCheckBox* m_check;
     std::unique_ptr<RecordingWriter> m_writer;
+    std::unique_ptr<LinkWatch> m_links;
+    std::unique_ptr<AlarmWatch> m_alarms;
+    std::string m_path;   ///< the recording file written last
     wxTimer m_timer;
     std::string m_day;    ///< the day of the file now written ("YYYY-MM-DD")
     std::string m_folder; ///< its folder, fixed when the day's file was opened

@@ -13,6 +13,8 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/AlarmWatch.h"
+#include "app/LinkWatch.h"
 #include "app/Recorder.h"
 #include "app/Settings.h"
 #include "app/Timery.h"
@@ -63,7 +65,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
         chartPanel->Bind(type, &TRM4810Frame::OnChartMouse, this);
     chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
-    m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck);
+    m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
 }
 
 TRM4810Frame::~TRM4810Frame()
@@ -240,6 +242,9 @@ void TRM4810Frame::OnConnectTool(wxCommandEvent& event)
     {
         if (searchTimer && searchTimer->IsRunning())
             Timery().StopSearchTimer();
+        // The user's own search replaces the program's reconnection tries.
+        if (m_recorder->Links().Trying())
+            m_recorder->Links().StopTries();
         wxMilliSleep(200);
         if (commandSequence[commandCursor] == SEQUENCE_END)
             TrybSerwisowy().ConnectDevice();
@@ -339,6 +344,24 @@ void TRM4810Frame::OnUnmarkButton(wxCommandEvent& event)
 void TRM4810Frame::OnRecordingCheck(wxCommandEvent& event)
 {
     m_recorder->OnCheck();
+    event.Skip();
+}
+
+void TRM4810Frame::OnAlarmsButton(wxCommandEvent& event)
+{
+    m_recorder->Alarms().EditLimits(this);
+    event.Skip();
+}
+
+void TRM4810Frame::OnReconnectCheck(wxCommandEvent& event)
+{
+    m_recorder->Links().OnCheck();
+    event.Skip();
+}
+
+void TRM4810Frame::OnStatusBarClick(wxMouseEvent& event)
+{
+    m_recorder->Alarms().Acknowledge();
     event.Skip();
 }
 

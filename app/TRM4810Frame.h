@@ -44,6 +44,9 @@ public:
     void OnMarkButton(wxCommandEvent& event) override;
     void OnUnmarkButton(wxCommandEvent& event) override;
     void OnRecordingCheck(wxCommandEvent& event) override;
+    void OnAlarmsButton(wxCommandEvent& event) override;
+    void OnReconnectCheck(wxCommandEvent& event) override;
+    void OnStatusBarClick(wxMouseEvent& event) override;
     void OnChartPaint(wxPaintEvent& event) override;
     void OnChartSize(wxSizeEvent& event) override;
     void OnSensor1Tool(wxCommandEvent& event) override;

@@ -254,6 +254,8 @@ void GUIFrame::BuildTextPage()
     recordingCheck = new wxCheckBox(textPage, wxID_ANY, wxString::FromUTF8("zapis ciągły"));
     recordingCheck->SetValue(true);
     markSizer->Add(recordingCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    alarmsButton = new wxButton(textPage, wxID_ANY, wxString::FromUTF8("Alarmy…"));
+    markSizer->Add(alarmsButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     pageSizer->Add(markSizer, 1, wxEXPAND, 5);
 
     pageSizer->Add(0, 0, 1, wxEXPAND, 5);
@@ -339,6 +341,9 @@ void GUIFrame::BuildControlPage()
     startStopEnabledCheck->Enable(false);
     checkRow->Add(startStopEnabledCheck, 0, wxALL, 5);
     statusColumn->Add(checkRow, 0, wxEXPAND, 5);
+    reconnectCheck = new wxCheckBox(controlPage, wxID_ANY, wxString::FromUTF8("automatyczne ponowne łączenie"));
+    reconnectCheck->SetValue(true);
+    statusColumn->Add(reconnectCheck, 0, wxALL, 5);
 
     wxFlexGridSizer* cycleGrid = FlexGrid(4, 2);
     auto* dateTimeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -586,6 +591,9 @@ void GUIFrame::ForEachHandler(Wire&& wire)
     wire(markButton, wxEVT_BUTTON, &GUIFrame::OnMarkButton, wxID_ANY);
     wire(unmarkButton, wxEVT_BUTTON, &GUIFrame::OnUnmarkButton, wxID_ANY);
     wire(recordingCheck, wxEVT_CHECKBOX, &GUIFrame::OnRecordingCheck, wxID_ANY);
+    wire(alarmsButton, wxEVT_BUTTON, &GUIFrame::OnAlarmsButton, wxID_ANY);
+    wire(reconnectCheck, wxEVT_CHECKBOX, &GUIFrame::OnReconnectCheck, wxID_ANY);
+    wire(statusBar, wxEVT_LEFT_UP, &GUIFrame::OnStatusBarClick, wxID_ANY);
     wire(chartPanel, wxEVT_PAINT, &GUIFrame::OnChartPaint, wxID_ANY);
     wire(chartPanel, wxEVT_SIZE, &GUIFrame::OnChartSize, wxID_ANY);
     wire(this, wxEVT_TOOL, &GUIFrame::OnSensor1Tool, ID_TOOL_SENSOR1);

@@ -65,6 +65,8 @@ protected:
     wxTextCtrl* markNumberText;
     wxButton* unmarkButton;
     wxCheckBox* recordingCheck;
+    wxButton* alarmsButton;
+    wxCheckBox* reconnectCheck;
     wxPanel* chartPage;
     wxPanel* chartPanel;
     wxPanel* statisticsPanel;
@@ -141,6 +143,9 @@ protected:
     virtual void OnMarkButton(wxCommandEvent& event) { event.Skip(); }
     virtual void OnUnmarkButton(wxCommandEvent& event) { event.Skip(); }
     virtual void OnRecordingCheck(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAlarmsButton(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnReconnectCheck(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnStatusBarClick(wxMouseEvent& event) { event.Skip(); }
     virtual void OnChartPaint(wxPaintEvent& event) { event.Skip(); }
     virtual void OnChartSize(wxSizeEvent& event) { event.Skip(); }
     virtual void OnSensor1Tool(wxCommandEvent& event) { event.Skip(); }

@@ -65,6 +65,11 @@ public:
     /// @return the number of bytes placed in @a buffer, 0 on a closed port.
     uint32_t ReadAvailable(uint8_t* buffer, uint32_t maxLen);
 
+    /// As ReadAvailable, and tells a failed line apart: the number of bytes read,
+    /// 0 when nothing waits, -1 when the read failed (closed port, or the device
+    /// gone: EIO, ENXIO, ENODEV of an unplugged adapter).
+    int32_t ReadInput(uint8_t* buffer, uint32_t maxLen);
+
     /**
         Collects bytes for @a timeoutMs milliseconds.
 

@@ -411,6 +411,14 @@ uint32_t CComm::ReadAvailable(uint8_t* buffer, uint32_t maxLen)
     return n > 0 ? uint32_t(n) : 0;
 }
 
+int32_t CComm::ReadInput(uint8_t* buffer, uint32_t maxLen)
+{
+    if ( maxLen == 0 )
+        return 0;
+    const ssize_t n = ReadSome(buffer, maxLen);
+    return n > 0 ? int32_t(n) : int32_t(n < 0 ? -1 : 0);
+}
+
 uint16_t CComm::ReadWithTimeout(uint8_t* buffer, uint16_t maxLen, uint32_t timeoutMs)
 {
     if ( maxLen == 0 )

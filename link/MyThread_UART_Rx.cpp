@@ -20,10 +20,9 @@ namespace
 {
 // A port that does not open (yet) is tried again this often, up to OPEN_LIMIT.
 constexpr int OPEN_RETRY_MS = 100;
-// With the ring full, or on a hung-up line that reports itself readable for ever, the
-// port is left out of the wait for this long instead of spinning on it.
+// With the ring full the port is left out of the wait for this long instead of spinning
+// on it.
 constexpr int RING_FULL_RETRY_MS = 20;
-constexpr int LINE_GONE_RETRY_MS = 100;
 } // namespace
 
 MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events)
@@ -85,6 +84,15 @@ void MyThread_UART_Rx::PostOpened(bool ok)
     wxTheApp->CallAfter([opened, generation, ok] { opened(generation, ok); });
 }
 
+void MyThread_UART_Rx::PostLineGone()
+{
+    if (!m_events.lineGone || !wxTheApp)
+        return;
+    const auto lineGone = m_events.lineGone;
+    const uint32_t generation = m_generation;
+    wxTheApp->CallAfter([lineGone, generation] { lineGone(generation); });
+}
+
 bool MyThread_UART_Rx::OpenWhenPossible()
 {
     CComm comm;
@@ -116,6 +124,7 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
         PostOpened(true);
         bool watchPort = true;
         int timeout = -1;
+        bool gone = false;
         while (!m_stop.load())
         {
             SendPending();
@@ -128,20 +137,24 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
             timeout = -1;
             if (!(seen & (PORT_INPUT | PORT_LINE_GONE)))
                 continue;
-            const Received got = ReceiveStep();
+            const Received got = ReceiveStep((seen & PORT_LINE_GONE) != 0);
             if (got == Received::RingFull)
             {
                 watchPort = false;
                 timeout = RING_FULL_RETRY_MS;
             }
-            else if (got == Received::Nothing && (seen & PORT_LINE_GONE))
+            else if (got == Received::Gone)
             {
-                watchPort = false;
-                timeout = LINE_GONE_RETRY_MS;
+                gone = true;
+                break;
             }
         }
+        // A hung-up port is closed at once, so that a replugged adapter gets its old
+        // device name back.
         comm.ClosePort();
         portOpen = false;
+        if (gone && !m_stop.load())
+            PostLineGone();
     }
     else if (!m_stop.load())
         PostOpened(false);
@@ -154,7 +167,7 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
     return nullptr;
 }
 
-MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
+MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep(bool lineReportsGone)
 {
     long room;
     {
@@ -167,9 +180,14 @@ MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep()
         return Received::RingFull;
 
     uint8_t chunk[RECEIVE_CHUNK];
-    const uint32_t count = CComm().ReadAvailable(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
-    if (count == 0)
+    const int32_t read = CComm().ReadInput(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
+    // A hung-up line reads as an error, or as nothing while it reports itself readable:
+    // gone either way, once everything it delivered before has been read.
+    if (read < 0 || (read == 0 && lineReportsGone))
+        return Received::Gone;
+    if (read == 0)
         return Received::Nothing;
+    const uint32_t count = static_cast<uint32_t>(read);
 
     bool handedOver = false;
     {
@@ -199,7 +217,7 @@ void MyThread_UART_Rx::SendPending()
     // record the logger had begun is no reply).
     for (int chunks = 0; chunks < RX_RING_SIZE / RECEIVE_CHUNK + 1; ++chunks)
     {
-        if (ReceiveStep() != Received::Bytes)
+        if (ReceiveStep(false) != Received::Bytes)
             break;
     }
     uint8_t command[TX_BUFFER_SIZE];

@@ -22,6 +22,9 @@ struct ReceiverEvents
     /// The port opened (true), or did not open within the thread's time for it (false;
     /// the thread has ended then).
     void (*opened)(uint32_t generation, bool ok) = nullptr;
+    /// The line hung up or failed (an unplugged adapter): every byte read before is in
+    /// the ring, the port is closed already, and the thread has ended its loop.
+    void (*lineGone)(uint32_t generation) = nullptr;
 };
 
 /// Joinable: the GUI stops and reaps the thread (ObslugaUART::StopReceiver) before it
@@ -61,14 +64,16 @@ private:
         Bytes,    ///< bytes handed over
         Nothing,  ///< nothing to read
         RingFull, ///< no room until the GUI consumes
+        Gone,     ///< the line hung up or failed
     };
 
     bool OpenWhenPossible();
-    Received ReceiveStep();
+    Received ReceiveStep(bool lineReportsGone);
     void SendPending();
     void ClearWake();
     void PostInput();
     void PostOpened(bool ok);
+    void PostLineGone();
 
     const uint8_t m_port;
     const uint32_t m_baudRate;

@@ -22,6 +22,7 @@
 #include "measure/RecordParser.h"
 
 uint8_t lineTerminator = '\r';
+void (*lineGoneHandler)() = nullptr;
 char serviceLine[REPLY_LINE_SIZE];
 bool serviceReplyReady = false;
 char fileLine[REPLY_LINE_SIZE];
@@ -156,6 +157,23 @@ void OnReceiverInput(uint32_t generation)
     inputNoticePending = false;
     if (generation == gs_generation && receiveThread)
         ObslugaUART().PollOnce();
+}
+
+void OnReceiverLineGone(uint32_t generation)
+{
+    if (generation != gs_generation || !receiveThread)
+        return;
+    // What came before the hang-up is taken first: records are stored, a reply is answered.
+    ObslugaUART().PollOnce();
+    if (generation != gs_generation || !receiveThread)
+        return;
+    if (lineGoneHandler)
+    {
+        lineGoneHandler();
+        return;
+    }
+    ObslugaUART().DropLink(LINK_LOST);
+    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
 }
 
 void OnReceiverOpened(uint32_t generation, bool ok)
@@ -483,6 +501,7 @@ bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
     ReceiverEvents events;
     events.input = &OnReceiverInput;
     events.opened = &OnReceiverOpened;
+    events.lineGone = &OnReceiverLineGone;
     auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events);
     if (!thread->IsUsable() || thread->Create() != wxTHREAD_NO_ERROR)
     {

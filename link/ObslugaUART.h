@@ -38,6 +38,11 @@ extern void (*fileLineDispatcher)(const char* line);
 /// has waited STEP_GIVE_UP_MS seeing only lines it did not take. Set by the main frame.
 extern void (*conversationGiveUp)(uint8_t state);
 
+/// The receive thread found its line hung up (an unplugged adapter) with the link up; what
+/// it had received is stored or answered already, and the port is closed. Set by the main
+/// frame; without it the link is dropped to LINK_LOST and MSG_NO_RESPONSE shown.
+extern void (*lineGoneHandler)();
+
 /// Puts the link's buffers, flags, state and its record in flight back to their values at
 /// program start. Only while no receive thread runs.
 void ResetLinkState();

@@ -179,6 +179,18 @@ void MeasurementTable::SetMarked(int row, int col, bool marked)
         GetView()->RefreshAttr(row, col);
 }
 
+namespace
+{
+MeasurementTable::Highlight gs_highlight = nullptr;
+wxColour gs_highlightColour;
+} // namespace
+
+void MeasurementTable::SetHighlight(Highlight highlight, const wxColour& colour)
+{
+    gs_highlight = highlight;
+    gs_highlightColour = colour;
+}
+
 wxGridCellAttr* MeasurementTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind)
 {
     if (!IsInside(row, col))
@@ -191,6 +203,16 @@ wxGridCellAttr* MeasurementTable::GetAttr(int row, int col, wxGridCellAttr::wxAt
     case wxGridCellAttr::Any:
     {
         wxGridCellAttr* attr = wxGridTableBase::GetAttr(row, col, kind);
+        if (!marked && !attr && gs_highlight && gs_highlight(GetCellBytes(row, col)))
+        {
+            if (!m_highlightAttr || m_highlightAttr->GetBackgroundColour() != gs_highlightColour)
+            {
+                m_highlightAttr = wxGridCellAttrPtr(new wxGridCellAttr);
+                m_highlightAttr->SetBackgroundColour(gs_highlightColour);
+            }
+            m_highlightAttr->IncRef();
+            return m_highlightAttr.get();
+        }
         if (!marked)
             return attr;
         if (!attr)

@@ -71,6 +71,11 @@ public:
     /// attribute of its own that the caller may change, whose background colour decides
     /// the mark when the caller releases it (that is how SetCellBackgroundColour works).
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) wxOVERRIDE;
+    /// Cells to colour without storing anything per cell (temperature alarms): asked with
+    /// the text of each unmarked cell whenever the grid wants its attribute, so that new
+    /// rules show at the next repaint. Null: none.
+    using Highlight = bool (*)(std::string_view text);
+    static void SetHighlight(Highlight highlight, const wxColour& colour);
     /// A red background marks the cell, anything else (or no attribute) unmarks it.
     void SetAttr(wxGridCellAttr* attr, int row, int col) wxOVERRIDE;
 
@@ -114,6 +119,7 @@ private:
     std::vector<uint16_t> m_marks;
     static_assert(MEASUREMENT_COLUMNS <= 16, "a row's marks fit one word");
     wxGridCellAttrPtr m_markAttr; // the shared red background of every marked cell
+    wxGridCellAttrPtr m_highlightAttr;
     Changes m_changes;
     std::uint64_t m_serial;
     void Changed(int row)

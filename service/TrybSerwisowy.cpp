@@ -127,6 +127,11 @@ void TrybSerwisowy::ConnectDevice()
     SearchStep();
 }
 
+void TrybSerwisowy::DisableControls()
+{
+    DisableControlPage();
+}
+
 void TrybSerwisowy::RefreshStatus()
 {
     if (linkState != LINK_ONLINE)

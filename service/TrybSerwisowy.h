@@ -74,6 +74,8 @@ public:
     void ConnectDevice();
     /// Tool 1001: reads the device's state again (only on line).
     void RefreshStatus();
+    /// The logger is gone: the page's controls, which would write to it, are disabled.
+    void DisableControls();
     /// Writes the status items; false when the link is not on line.
     bool WriteStatusFlags();
     /// Sets the device clock from the PC's.

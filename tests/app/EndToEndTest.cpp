@@ -23,14 +23,17 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartScale.h"
 #include "charts/Wykresy.h"
 #include "import/ZakladkaImportu.h"
+#include "link/CComm.h"
 #include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -223,6 +226,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     // --- the logger is unplugged while it streams. Every record it had sent is in
     // the table, in order.
     ASSERT_TRUE(NextRecord());
+    m_boxes.Clear();
     m_logger.reset();
     const std::string firstTranscript = ReadFile(m_dir.File("sim-com1.log"));
     PumpFor(1500ms);
@@ -231,16 +235,21 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     ASSERT_GE(rowsBeforeUnplug, 8);
     EXPECT_EQ(TableRows(), firstRecords);
 
-    // Nothing tells the user yet; a refresh finds no logger and says so, once.
-    m_boxes.Clear();
-    ClickTool(1001);
-    ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 20000ms)) << "no message";
-    PumpFor(1500ms);
-    EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
-    EXPECT_EQ(m_boxes.Dialogs()[0].caption, wxString::FromUTF8("BŁĄD!"));
+    // The loss is noticed at once, without a box: the port is closed and the program
+    // tries the same port again by itself, saying so in the status bar.
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
     EXPECT_EQ(linkState, LINK_LOST);
-    EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 5000ms));
+    EXPECT_FALSE(receiverRunning.load());
     EXPECT_FALSE(ObslugaUART().LinkUp());
+    EXPECT_EQ(portHandle, -1);
+    EXPECT_TRUE(StatusBar(m_frame)->GetStatusText(STATUS_LINK).StartsWith(wxString::FromUTF8("ponowne łączenie…")))
+        << StatusBar(m_frame)->GetStatusText(STATUS_LINK);
+    // Turned off, the tries end; a refresh with no link does nothing.
+    Click(ReconnectCheck(m_frame));
+    EXPECT_EQ(StatusBar(m_frame)->GetStatusText(STATUS_LINK), wxString::FromUTF8("połączenie utracone"));
+    ClickTool(1001);
+    PumpFor(500ms);
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
     EXPECT_FALSE(startCheck->IsEnabled());
 
     // The program stays usable: the table, its mark and the chart are still there.

@@ -28,13 +28,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-/// The frame's own controls that the recording uses.
-struct RecordingControls : TRM4810Frame
-{
-    static wxCheckBox* Check(TRM4810Frame* frame) { return frame->*(&RecordingControls::recordingCheck); }
-    static wxStatusBar* Bar(TRM4810Frame* frame) { return frame->*(&RecordingControls::statusBar); }
-};
-
 std::time_t g_now = 0;
 std::time_t FixedClock()
 {
@@ -67,8 +60,8 @@ protected:
 
     std::string DayFile(const char* day) const { return m_dir.File(std::string("zapisy/termowid_") + day + ".txt"); }
 
-    wxCheckBox* Check() const { return RecordingControls::Check(m_frame); }
-    wxString Status(int field) const { return RecordingControls::Bar(m_frame)->GetStatusText(field); }
+    wxCheckBox* Check() const { return RecordingCheck(m_frame); }
+    wxString Status(int field) const { return StatusBar(m_frame)->GetStatusText(field); }
 };
 
 TEST_F(RecorderTest, LiveRecordsAreInTheDaysFileAsTheTableHoldsThem)

@@ -47,8 +47,10 @@ protected:
         {
             if (auto* text = dynamic_cast<wxTextCtrl*>(child))
                 m_markText = text;
-            if (auto* button = dynamic_cast<wxButton*>(child))
-                (button->GetLabel() == "zaznacz pomiar" ? m_markButton : m_unmarkButton) = button;
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "zaznacz pomiar")
+                m_markButton = button;
+            else if (button && button->GetLabel() == wxString::FromUTF8("usuń zaznaczenie"))
+                m_unmarkButton = button;
         }
         ASSERT_TRUE(m_markText && m_markButton && m_unmarkButton);
         m_normal = measurementGrid->GetCellBackgroundColour(0, 2);

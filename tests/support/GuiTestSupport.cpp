@@ -242,6 +242,37 @@ wxToolBar* ToolBarHolding(wxWindow* window, int id)
 }
 } // namespace
 
+namespace
+{
+struct FrameControls : TRM4810Frame
+{
+    using TRM4810Frame::alarmsButton;
+    using TRM4810Frame::reconnectCheck;
+    using TRM4810Frame::recordingCheck;
+    using TRM4810Frame::statusBar;
+};
+} // namespace
+
+wxCheckBox* RecordingCheck(TRM4810Frame* frame)
+{
+    return frame->*(&FrameControls::recordingCheck);
+}
+
+wxCheckBox* ReconnectCheck(TRM4810Frame* frame)
+{
+    return frame->*(&FrameControls::reconnectCheck);
+}
+
+wxButton* AlarmsButton(TRM4810Frame* frame)
+{
+    return frame->*(&FrameControls::alarmsButton);
+}
+
+wxStatusBar* StatusBar(TRM4810Frame* frame)
+{
+    return frame->*(&FrameControls::statusBar);
+}
+
 void ClickTool(int id)
 {
     wxToolBar* bar = nullptr;

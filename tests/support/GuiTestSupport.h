@@ -25,6 +25,13 @@ class wxCheckBox;
 class wxDialog;
 class wxFileDialog;
 class wxGrid;
+class wxStatusBar;
+
+/// The frame's own controls that no program-wide pointer reaches.
+wxCheckBox* RecordingCheck(TRM4810Frame* frame);
+wxCheckBox* ReconnectCheck(TRM4810Frame* frame);
+wxButton* AlarmsButton(TRM4810Frame* frame);
+wxStatusBar* StatusBar(TRM4810Frame* frame);
 
 /// One modal dialog that the program opened during a test.
 struct RecordedDialog

@@ -1,0 +1,322 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        app/LinkWatch.cpp
+// Purpose:     The link watched while streaming: a hung-up line, silence, and the
+//              reconnection that follows them
+/////////////////////////////////////////////////////////////////////////////
+
+#include "app/LinkWatch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <wx/checkbox.h>
+
+#include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
+#include "app/ZmienneStatyczne.h"
+#include "link/CComm.h"
+#include "link/ObslugaUART.h"
+#include "service/ServiceReplies.h"
+#include "service/TrybSerwisowy.h"
+
+namespace
+{
+LinkWatch* gs_watch = nullptr;
+
+// While a try's connect conversation runs, its progress is looked at this often.
+constexpr int CONNECTING_CHECK_MS = 200;
+
+wxString Clock(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+/// The logger's period as last read or written; one second while none is known.
+std::chrono::seconds LoggerPeriod()
+{
+    const long seconds = periodHours * 3600L + periodMinutes * 60L + periodSeconds;
+    return std::chrono::seconds(seconds > 0 ? seconds : 1);
+}
+
+/// The first line of a catalogue message, for the status bar.
+std::string MessageLine(unsigned code)
+{
+    const MessageEntry* entry = FindMessage(code);
+    if (!entry)
+        return std::string();
+    const char* end = std::strchr(entry->text, '\n');
+    return end ? std::string(entry->text, end) : std::string(entry->text);
+}
+} // namespace
+
+LinkWatch::LinkWatch(wxCheckBox* reconnectCheck, std::function<void()> statusChanged)
+    : m_check(reconnectCheck), m_statusChanged(std::move(statusChanged)), m_timer(this)
+{
+    gs_watch = this;
+    lineGoneHandler = &LinkWatch::OnLineGone;
+    messageDiverter = &LinkWatch::Divert;
+    Bind(wxEVT_TIMER, &LinkWatch::OnTimer, this);
+}
+
+LinkWatch::~LinkWatch()
+{
+    m_timer.Stop();
+    if (gs_watch == this)
+    {
+        gs_watch = nullptr;
+        lineGoneHandler = nullptr;
+        messageDiverter = nullptr;
+    }
+}
+
+void LinkWatch::Changed()
+{
+    if (m_statusChanged)
+        m_statusChanged();
+}
+
+// ----------------------------------------------------------------------------
+// what starts the tries
+// ----------------------------------------------------------------------------
+
+void LinkWatch::OnLineGone()
+{
+    if (gs_watch)
+        gs_watch->LineGone();
+}
+
+void LinkWatch::LineGone()
+{
+    if (m_phase == Phase::Connecting)
+    {
+        ObslugaUART().DropLink(LINK_LOST);
+        TryFailed("linia przerwana");
+        return;
+    }
+    // A conversation the user started reports the loss as it always has.
+    if (linkState != LINK_ONLINE || !m_check->GetValue())
+    {
+        m_phase = Phase::Idle;
+        ObslugaUART().DropLink(LINK_LOST);
+        TrybSerwisowy().DisableControls();
+        Changed();
+        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+        return;
+    }
+    StartTries(m_streaming ? m_quietSinceWall : recordingClock ? recordingClock() : std::time(nullptr));
+}
+
+void LinkWatch::OnRecord(std::time_t when)
+{
+    m_quietSince = std::chrono::steady_clock::now();
+    m_quietSinceWall = when;
+    m_silent = false;
+}
+
+void LinkWatch::CheckSilence(std::time_t wallNow)
+{
+    if (linkState != LINK_ONLINE || m_phase != Phase::Idle)
+    {
+        m_streaming = false;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_streaming)
+    {
+        // Streaming (again): the silence is counted from here or from the last record,
+        // whichever came later.
+        m_streaming = true;
+        if (m_silent || m_quietSince < now - LoggerPeriod())
+        {
+            m_quietSince = now;
+            if (!m_silent)
+                m_quietSinceWall = wallNow;
+        }
+        return;
+    }
+    if (m_silent || now - m_quietSince <= 2 * LoggerPeriod() + std::chrono::seconds(5))
+        return;
+    m_silent = true;
+    if (m_check->GetValue())
+        StartTries(m_quietSinceWall);
+    else
+        Changed();
+}
+
+void LinkWatch::StartTries(std::time_t since)
+{
+    m_port = portNumber;
+    m_baudIndex = baudIndex;
+    m_quietSinceWall = since;
+    m_silent = true;
+    m_streaming = false;
+    m_lastTry.clear();
+    m_stopped.clear();
+    ObslugaUART().DropLink(LINK_LOST);
+    TrybSerwisowy().DisableControls();
+    m_phase = Phase::Waiting;
+    m_timer.Start(TRY_INTERVAL_MS, wxTIMER_ONE_SHOT);
+    Changed();
+}
+
+void LinkWatch::StopTries()
+{
+    m_timer.Stop();
+    const bool connecting = m_phase == Phase::Connecting;
+    m_phase = Phase::Idle;
+    m_stopped.clear();
+    if (connecting)
+        ObslugaUART().DropLink(LINK_LOST);
+    Changed();
+}
+
+void LinkWatch::OnCheck()
+{
+    ProgramOptions options = LoadProgramOptions();
+    options.reconnect = m_check->GetValue();
+    SaveProgramOptions(options);
+    if (!m_check->GetValue() && Trying())
+        StopTries();
+}
+
+// ----------------------------------------------------------------------------
+// the tries
+// ----------------------------------------------------------------------------
+
+void LinkWatch::OnTimer(wxTimerEvent& /*event*/)
+{
+    if (m_phase == Phase::Waiting)
+    {
+        Try();
+        return;
+    }
+    if (m_phase != Phase::Connecting)
+        return;
+    if (linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END)
+    {
+        // The connect conversation is over and the logger streams again.
+        m_phase = Phase::Idle;
+        m_streaming = false;
+        Changed();
+        return;
+    }
+    m_timer.Start(CONNECTING_CHECK_MS, wxTIMER_ONE_SHOT);
+}
+
+void LinkWatch::Try()
+{
+    // The user's own search or connection has the link now.
+    if (linkState != LINK_LOST && linkState != LINK_NONE)
+    {
+        m_phase = Phase::Idle;
+        Changed();
+        return;
+    }
+    const uint32_t rate = static_cast<uint32_t>(baudTable[m_baudIndex & 7]);
+    // An unplugged adapter has no device: the open fails at once, and nothing waits.
+    CComm comm;
+    int error = 0;
+    if (!comm.OpenPort(static_cast<uint8_t>(m_port & 0xFF), rate, 8, 0, 0, FLOW_NONE, &error))
+    {
+        TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu" : std::strerror(error));
+        return;
+    }
+    comm.ClosePort();
+    portNumber = m_port;
+    baudIndex = m_baudIndex;
+    m_phase = Phase::Connecting;
+    Changed();
+    if (!ObslugaUART().StartLink(m_port, rate, &LinkWatch::OnTryOpened))
+        TryFailed("port nie otwiera się");
+    else
+        m_timer.Start(CONNECTING_CHECK_MS, wxTIMER_ONE_SHOT);
+}
+
+void LinkWatch::OnTryOpened(bool ok)
+{
+    if (!gs_watch || gs_watch->m_phase != Phase::Connecting)
+        return;
+    if (ok)
+        TrybSerwisowy().ConnectDevice();
+    else
+        gs_watch->TryFailed("port nie otwiera się");
+}
+
+void LinkWatch::TryFailed(const char* why)
+{
+    m_lastTry = why;
+    m_phase = Phase::Waiting;
+    m_timer.Start(TRY_INTERVAL_MS, wxTIMER_ONE_SHOT);
+    Changed();
+}
+
+bool LinkWatch::Divert(unsigned code)
+{
+    if (!gs_watch || gs_watch->m_phase != Phase::Connecting)
+        return false;
+    switch (code)
+    {
+    case MSG_NO_RESPONSE:
+    case MSG_CONNECT_FAILED:
+        // The link was dropped before the message: the next try comes.
+        if (linkState != LINK_LOST)
+            ObslugaUART().DropLink(LINK_LOST);
+        gs_watch->TryFailed("brak odpowiedzi");
+        return true;
+    case MSG_TRM4810_MODE:
+    case MSG_REGISTRATION_RUNNING:
+        gs_watch->m_timer.Stop();
+        gs_watch->m_phase = Phase::Stopped;
+        gs_watch->m_stopped = MessageLine(code);
+        gs_watch->Changed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ----------------------------------------------------------------------------
+// status
+// ----------------------------------------------------------------------------
+
+wxString LinkWatch::LinkText() const
+{
+    const wxString where = wxString::Format("COM%d, %d b/s", m_port, baudTable[m_baudIndex & 7]);
+    switch (m_phase)
+    {
+    case Phase::Waiting:
+    case Phase::Connecting:
+        return wxString::FromUTF8("ponowne łączenie… ") + where +
+               (m_lastTry.empty() ? wxString() : " (" + wxString::FromUTF8(m_lastTry) + ")");
+    case Phase::Stopped:
+        if (linkState == LINK_ONLINE || linkState == LINK_LOST)
+            return wxString::FromUTF8("ponowne łączenie przerwane: ") + wxString::FromUTF8(m_stopped);
+        break;
+    case Phase::Idle:
+        break;
+    }
+    switch (linkState)
+    {
+    case LINK_ONLINE:
+    case LINK_SERVICE:
+    case LINK_FILE:
+        return wxString::Format(wxString::FromUTF8("połączono: COM%d, %d b/s"), portNumber, baudTable[baudIndex & 7]);
+    case LINK_SEARCH:
+        return wxString::FromUTF8("wyszukiwanie urządzenia…");
+    case LINK_LOST:
+        return wxString::FromUTF8("połączenie utracone");
+    default:
+        return wxString::FromUTF8("brak połączenia");
+    }
+}
+
+wxString LinkWatch::SilenceText() const
+{
+    if (!m_silent)
+        return wxString();
+    return wxString::FromUTF8("brak danych od ") + Clock(m_quietSinceWall);
+}
