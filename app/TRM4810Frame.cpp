@@ -26,6 +26,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "measure/MeasurementStream.h"
 #include "measure/MeasurementFileDialogs.h"
 #include "service/TrybSerwisowy.h"
 
@@ -86,6 +87,7 @@ TRM4810Frame::~TRM4810Frame()
         delete *timer;
         *timer = nullptr;
     }
+    ReleaseMeasurementView();
     ::measurementGrid = nullptr;
     ::textPage = nullptr;
     ::chartPanel = nullptr;

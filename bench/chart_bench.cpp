@@ -29,6 +29,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "app/Alarms.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "charts/ChartExport.h"
@@ -257,6 +258,28 @@ int Memory()
     std::printf("marks_memory_mb: %.1f\n", (marked - filled) / 1024.0);
     std::printf("mark_all_ms: %.0f\n", markMs);
     std::printf("marked_table_memory_mb: %.1f\n", (marked - empty) / 1024.0);
+
+    // Every reading beyond its alarm limits: the colour is answered per cell when the
+    // grid asks, nothing is kept per cell.
+    ChartLimitSet limits;
+    for (SensorLimits& own : limits)
+        own.high = -100.0f;
+    SetChartLimits(limits);
+    MeasurementTable::SetHighlight([](std::string_view text) { return CellOutsideLimits(text, ChartLimits()); },
+                                   wxColour(255, 165, 0));
+    int orange = 0;
+    for (int row = 0; row < MEASUREMENT_ROWS_MAX; row += 997)
+        orange += measurementGrid->GetCellBackgroundColour(row, 2) == wxColour(255, 165, 0);
+    for (int row = 0; row < MEASUREMENT_ROWS_MAX; row += MEASUREMENT_ROWS_MAX / 8)
+    {
+        measurementGrid->MakeCellVisible(row, 0);
+        Paint();
+    }
+    const long alarmed = RssKb();
+    MeasurementTable::SetHighlight(nullptr, wxColour());
+    SetChartLimits(ChartLimitSet());
+    std::printf("alarm_table_memory_mb: %.1f (cells orange: %d of %d sampled)\n", (alarmed - empty) / 1024.0,
+                orange, (MEASUREMENT_ROWS_MAX + 996) / 997);
     return red == MEASUREMENT_ROWS_MAX * 8 ? 0 : 1;
 }
 

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <wx/app.h>
 #include <wx/grid.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTable.h"
@@ -21,6 +24,29 @@ namespace
 bool gs_rowsReserved = false;
 // Records now stored come from the live stream.
 bool gs_live = false;
+
+// The grid whose view is held (in a batch) until the timer lets it go; empty once the
+// grid has been destroyed.
+wxWeakRef<wxGrid> gs_heldGrid;
+wxTimer* gs_viewTimer = nullptr;
+
+/// Stored rows reach the view in batches: the grid lays itself out and repaints once per
+/// batch instead of once per record (at the line's full rate that was most of the
+/// program's time).
+void HoldView(wxGrid* grid)
+{
+    if (gs_heldGrid == grid || !wxTheApp)
+        return;
+    ReleaseMeasurementView();
+    if (!gs_viewTimer)
+    {
+        gs_viewTimer = new wxTimer;
+        gs_viewTimer->Bind(wxEVT_TIMER, [](wxTimerEvent&) { ReleaseMeasurementView(); });
+    }
+    grid->BeginBatch();
+    gs_heldGrid = grid;
+    gs_viewTimer->StartOnce(MEASUREMENT_VIEW_BATCH_MS);
+}
 
 void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 {
@@ -59,8 +85,19 @@ int32_t measurementRingRows = MEASUREMENT_ROWS_MAX;
 void (*measurementStoreHook)(const std::array<std::string_view, 10>& fields) = nullptr;
 void (*liveRecordStored)(int row) = nullptr;
 
+void ReleaseMeasurementView()
+{
+    if (gs_viewTimer)
+        gs_viewTimer->Stop();
+    wxGrid* const grid = gs_heldGrid;
+    gs_heldGrid = nullptr;
+    if (grid && grid->GetBatchCount() > 0)
+        grid->EndBatch();
+}
+
 void ResetMeasurementState()
 {
+    ReleaseMeasurementView();
     measurementCount = 0;
     measurementTableWrapped = false;
     measurementRingRows = MEASUREMENT_ROWS_MAX;
@@ -76,6 +113,7 @@ bool ParseMeasurementRecord(const char* text, int length)
     const RecordScan scan = ScanMeasurementRecord(text, static_cast<std::size_t>(length));
     if (!scan.complete)
         return false;
+    HoldView(measurementGrid);
     StoreRecord(measurementGrid, *table, scan);
     return true;
 }
@@ -86,6 +124,7 @@ int StoreMeasurementRecords(const char* text, int length)
     wxCHECK_MSG(table, 0, "no measurement grid with its table");
     if (!text || length <= 0)
         return 0;
+    HoldView(measurementGrid);
     const std::size_t consumed = ForEachMeasurementRecord(
         text, static_cast<std::size_t>(length),
         [table](const RecordScan& scan) { StoreRecord(measurementGrid, *table, scan); });

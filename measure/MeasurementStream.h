@@ -17,6 +17,12 @@ constexpr int MEASUREMENT_GRID_ROWS = 20;
 /// An empty table as at program start: no record stored, no wrap.
 void ResetMeasurementState();
 
+/// Records stored reach the grid's view (layout and repaint) at most this long after.
+constexpr int MEASUREMENT_VIEW_BATCH_MS = 200;
+/// Lays out and repaints the grid now with every row stored so far (also when its frame
+/// goes).
+void ReleaseMeasurementView();
+
 /// Rows the stream fills before it starts again at row 0: MEASUREMENT_ROWS_MAX, or more
 /// while the table holds a longer file, so that its rows keep their order.
 extern int32_t measurementRingRows;
