@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
 #include "app/Timery.h"
@@ -152,11 +153,53 @@ bool TakeLiveRecord(const char* line)
     return true;
 }
 
-void OnReceiverInput(uint32_t generation)
+// While the logger streams its records are taken at most this often: at the line's full
+// rate a record comes every 8 ms, and a wake-up of the window for each cost more than
+// storing them. Replies are taken at once.
+constexpr std::chrono::milliseconds STREAM_POLL_INTERVAL{25};
+std::chrono::steady_clock::time_point gs_lastStreamPoll;
+wxTimer* gs_streamPollTimer = nullptr;
+
+void StopStreamPollTimer()
+{
+    if (gs_streamPollTimer)
+        gs_streamPollTimer->Stop();
+}
+
+void PollNow()
 {
     inputNoticePending = false;
-    if (generation == gs_generation && receiveThread)
-        ObslugaUART().PollOnce();
+    gs_lastStreamPoll = std::chrono::steady_clock::now();
+    ObslugaUART().PollOnce();
+}
+
+void OnReceiverInput(uint32_t generation)
+{
+    if (generation != gs_generation || !receiveThread)
+    {
+        inputNoticePending = false;
+        return;
+    }
+    const auto since = std::chrono::steady_clock::now() - gs_lastStreamPoll;
+    if (linkState != LINK_ONLINE || since >= STREAM_POLL_INTERVAL)
+    {
+        PollNow();
+        return;
+    }
+    // The notice stays pending, so the thread posts no more until the poll has run.
+    if (!gs_streamPollTimer)
+    {
+        gs_streamPollTimer = new wxTimer;
+        gs_streamPollTimer->Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            if (receiveThread)
+                PollNow();
+            else
+                inputNoticePending = false;
+        });
+    }
+    if (!gs_streamPollTimer->IsRunning())
+        gs_streamPollTimer->StartOnce(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(STREAM_POLL_INTERVAL - since).count()) + 1);
 }
 
 void OnReceiverLineGone(uint32_t generation)
@@ -269,6 +312,7 @@ void ResetLinkState()
     lastRxWrite = rxRing;
     portOpen = false;
     inputNoticePending = false;
+    StopStreamPollTimer();
     gs_onOpened = nullptr;
     gs_recordHead.clear();
     gs_liveRecords = LiveRecords::None;
@@ -301,6 +345,7 @@ bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bo
 void ObslugaUART::DropLink(uint8_t endState)
 {
     Timery().StopReplyTimer();
+    StopStreamPollTimer();
     StopReceiver();
     gs_onOpened = nullptr;
     PauseReceiver();

@@ -18,7 +18,7 @@ constexpr int MEASUREMENT_GRID_ROWS = 20;
 void ResetMeasurementState();
 
 /// Records stored reach the grid's view (layout and repaint) at most this long after.
-constexpr int MEASUREMENT_VIEW_BATCH_MS = 200;
+constexpr int MEASUREMENT_VIEW_BATCH_MS = 300;
 /// Lays out and repaints the grid now with every row stored so far (also when its frame
 /// goes).
 void ReleaseMeasurementView();
