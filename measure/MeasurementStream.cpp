@@ -6,6 +6,7 @@
 #include "measure/MeasurementStream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include <wx/app.h>
@@ -30,12 +31,17 @@ bool gs_live = false;
 wxWeakRef<wxGrid> gs_heldGrid;
 wxTimer* gs_viewTimer = nullptr;
 
+std::chrono::steady_clock::time_point gs_lastStore;
+
 /// Stored rows reach the view in batches: the grid lays itself out and repaints once per
 /// batch instead of once per record (at the line's full rate that was most of the
-/// program's time).
+/// program's time). A record that comes alone repaints only its row, at once.
 void HoldView(wxGrid* grid)
 {
-    if (gs_heldGrid == grid || !wxTheApp)
+    const auto now = std::chrono::steady_clock::now();
+    const bool alone = now - gs_lastStore >= std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS);
+    gs_lastStore = now;
+    if (alone || gs_heldGrid == grid || !wxTheApp)
         return;
     ReleaseMeasurementView();
     if (!gs_viewTimer)
@@ -50,6 +56,7 @@ void HoldView(wxGrid* grid)
 
 void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
 {
+    HoldView(grid);
     const int row = measurementCount;
     EnsureGridRow(grid, row);
     bool stored = false;
@@ -113,7 +120,6 @@ bool ParseMeasurementRecord(const char* text, int length)
     const RecordScan scan = ScanMeasurementRecord(text, static_cast<std::size_t>(length));
     if (!scan.complete)
         return false;
-    HoldView(measurementGrid);
     StoreRecord(measurementGrid, *table, scan);
     return true;
 }
@@ -124,7 +130,6 @@ int StoreMeasurementRecords(const char* text, int length)
     wxCHECK_MSG(table, 0, "no measurement grid with its table");
     if (!text || length <= 0)
         return 0;
-    HoldView(measurementGrid);
     const std::size_t consumed = ForEachMeasurementRecord(
         text, static_cast<std::size_t>(length),
         [table](const RecordScan& scan) { StoreRecord(measurementGrid, *table, scan); });
