@@ -5,6 +5,7 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -241,7 +242,10 @@ TEST_F(MeasureFile, AfterTheWrapTheSaveHoldsTheLast65535RecordsNewestLast)
     long previous = 64;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
     {
-        const long n = std::atol(text.c_str() + at + 2);
+        // from_chars reads only the digits; atol under ASan's strict string checks reads
+        // the whole rest of the text each time.
+        long n = 0;
+        std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
         ASSERT_EQ(n, previous + 1) << "at byte " << at;
         previous = n;
     }
@@ -285,7 +289,10 @@ TEST_F(MeasureFile, LoadLongerThanTheStreamsRowsThenStreamingSavesOldestFirst)
     long previous = 0;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
     {
-        const long n = std::atol(text.c_str() + at + 2);
+        // from_chars reads only the digits; atol under ASan's strict string checks reads
+        // the whole rest of the text each time.
+        long n = 0;
+        std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
         ASSERT_GT(n, previous) << "oldest first, at byte " << at;
         previous = n;
     }

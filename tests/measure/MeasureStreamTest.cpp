@@ -5,6 +5,7 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,13 @@ protected:
         for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
         {
             if (at > 0 || text.compare(0, 2, "N:") == 0)
-                numbers.push_back(std::atol(text.c_str() + at + 2));
+            {
+                // from_chars reads only the digits; atol under ASan's strict string
+                // checks reads the whole rest of the text each time.
+                long n = 0;
+                std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
+                numbers.push_back(n);
+            }
             if (text.find('\n', at) == std::string::npos)
                 break;
         }
