@@ -114,7 +114,12 @@ void LinkWatch::OnRecord(std::time_t when)
 {
     m_quietSince = std::chrono::steady_clock::now();
     m_quietSinceWall = when;
-    m_silent = false;
+    // The first record after a silence or a loss shows at once, not at the next tick.
+    if (m_silent)
+    {
+        m_silent = false;
+        Changed();
+    }
 }
 
 void LinkWatch::CheckSilence(std::time_t wallNow)
