@@ -6,6 +6,7 @@
 
 #include "app/LinkWatch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -227,7 +228,10 @@ void LinkWatch::Try()
     int error = 0;
     if (!comm.OpenPort(static_cast<uint8_t>(m_port & 0xFF), rate, 8, 0, 0, FLOW_NONE, &error))
     {
-        TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu" : std::strerror(error));
+        TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu"
+                  : error == EWOULDBLOCK || error == EBUSY                 ? "port zajęty przez inny program"
+                  : error == EACCES                                        ? "brak uprawnień do portu"
+                                                                           : "port nie otwiera się");
         return;
     }
     comm.ClosePort();
