@@ -112,7 +112,8 @@ TEST(RecordingWriter, MakesOnlyTheFolderItIsAllowedTo)
 }
 
 // The file refuses lines for a while; what came meanwhile is written in order once it takes
-// them again, and the table of causes covers a full disk and a folder that went away.
+// them again, and the table of causes covers a full disk, a folder that went away and
+// one that takes no new file.
 TEST(RecordingWriter, HoldsLinesWhileTheFileFailsAndWritesThemInOrderAfter)
 {
     struct Case
@@ -135,10 +136,19 @@ TEST(RecordingWriter, HoldsLinesWhileTheFileFailsAndWritesThemInOrderAfter)
              ASSERT_EQ(rmdir(f.File("rec").c_str()), 0);
          },
          [](const Folder& f) { ASSERT_EQ(mkdir(f.File("rec").c_str(), 0755), 0); }},
+        {"no permission", EACCES,
+         [](const Folder& f) {
+             ASSERT_EQ(unlink(f.File("rec/day.txt").c_str()), 0);
+             ASSERT_EQ(chmod(f.File("rec").c_str(), 0555), 0);
+         },
+         [](const Folder& f) { ASSERT_EQ(chmod(f.File("rec").c_str(), 0755), 0); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Root writes into any folder, whatever its mode says.
+        if (c.error == EACCES && geteuid() == 0)
+            continue;
         Folder folder;
         ASSERT_EQ(mkdir(folder.File("rec").c_str(), 0755), 0);
         RecordingWriter::Timing timing;
