@@ -63,11 +63,6 @@ std::string LimitText(const std::optional<float>& limit)
     return limit ? Number(*limit) : std::string();
 }
 
-std::optional<float> CellReading(std::string_view text, int s)
-{
-    return ParseReading(text, SensorKey(s));
-}
-
 bool CellOutsideLimits(std::string_view text, const ChartLimitSet& limits)
 {
     std::array<std::size_t, SENSOR_COUNT> keyAt{};

@@ -31,9 +31,6 @@ bool ParseLimitText(const std::string& text, std::optional<float>& limit);
 /// The limit as the dialog and the settings show it: "" or "30.0".
 std::string LimitText(const std::optional<float>& limit);
 
-/// Thermometer s's reading in one cell text: the number after its key "T<s+1>=", none
-/// for a cell without the key or with an unreadable number.
-std::optional<float> CellReading(std::string_view text, int s);
 /// A cell outside the limits of the thermometer whose key it holds (the first key).
 bool CellOutsideLimits(std::string_view text, const ChartLimitSet& limits);
 
