@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,12 @@ void UseAllocatedDisplay()
     const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
     if (!count || !group)
         return;
-    const char* id = std::strstr(group, "id:");
-    if (!id)
+    const std::string_view text(group);
+    const std::size_t id = text.find("id:");
+    if (id == std::string_view::npos)
         return;
-    id += 3;
-    const std::size_t length = std::strcspn(id, ",");
-    const std::string display = ":" + std::string(id, length);
+    const std::string_view rest = text.substr(id + 3);
+    const std::string display = ":" + std::string(rest.substr(0, rest.find(',')));
     setenv("DISPLAY", display.c_str(), 1);
 }
 
