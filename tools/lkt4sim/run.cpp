@@ -329,6 +329,7 @@ int Run(const Options& options)
         }
         if (!out.empty())
         {
+            transcript.Turn("TX");
             const ssize_t written = write(fd, out.data(), out.size());
             const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
             transcript.Bytes(now, rate, "TX", std::string_view(out.data(), done));

@@ -117,6 +117,12 @@ void Transcript::Idle(Micros t)
         Flush();
 }
 
+void Transcript::Turn(const char* direction)
+{
+    if (m_file && !m_text.empty() && std::strcmp(direction, m_direction) != 0)
+        Flush();
+}
+
 void Transcript::Flush()
 {
     if (m_text.empty())

@@ -32,6 +32,10 @@ public:
     void Note(Micros t, int rate, const std::string& text);
     /// Writes a pending partial line once the line has been quiet for a moment.
     void Idle(Micros t);
+    /// Writes a pending line of the other direction before bytes go `direction`: what
+    /// the logger received stands in the file before its answer is on the line, so
+    /// whoever has the answer finds the command in the transcript.
+    void Turn(const char* direction);
     bool Pending() const { return !m_text.empty(); }
 
 private:
