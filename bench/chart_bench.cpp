@@ -8,7 +8,8 @@
 //        chart_bench --memory   resident memory of a full, fully marked table
 //        chart_bench --analysis the figures of scripts/measure-analysis: full and zoomed
 //                               redraw against the floor, the kept picture alone,
-//                               statistics and CSV export of a full table
+//                               statistics and CSV export of a full table (alarm limits
+//                               set and the statistics shown)
 //
 // The floor is one plain pass over the same table that reads every cell text once
 // (every byte of it) through the table's own cell access: what any redraw must pay.
@@ -168,6 +169,20 @@ int Analysis()
     wxBitmap target(930, 520);
     wxMemoryDC dc(target);
     sensorMask = 0xFF;
+    // As a user who left it running would have it: alarm limits on every line, inside its
+    // readings (so that their dashed lines are drawn), and the statistics shown, which a
+    // drawing brings up to date.
+    const auto whole = Wykresy().CountStatistics(0, rows - 1);
+    ChartLimitSet limits;
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        const float quarter = (whole[s].Max() - whole[s].Min()) / 4;
+        limits[s].low = whole[s].Min() + quarter;
+        limits[s].high = whole[s].Max() - quarter;
+    }
+    SetChartLimits(limits);
+    if (!ChartStatisticsShown())
+        Wykresy().ToggleStatistics();
     Wykresy().DrawChart(dc); // the first drawing reads every row and makes the kept picture
     FloorPass(rows);
 
