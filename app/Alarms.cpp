@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/LoggerText.h"
+#include "measure/Recording.h"
 
 namespace
 {
@@ -122,8 +123,6 @@ std::string AlarmEventLine(const std::tm& when, const AlarmEvent& event)
 
 std::string AlarmStatusText(const std::tm& when, const AlarmEvent& event)
 {
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", when.tm_hour, when.tm_min, when.tm_sec);
     return "ALARM T" + std::to_string(event.sensor + 1) + "=" + Number(event.value) + "C " + SideSign(event.side) +
-           " " + Number(event.limit) + ", " + clock;
+           " " + Number(event.limit) + ", " + ClockText(when);
 }

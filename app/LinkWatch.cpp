@@ -7,7 +7,6 @@
 #include "app/LinkWatch.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <wx/checkbox.h>
@@ -17,6 +16,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"
 #include "link/ObslugaUART.h"
+#include "measure/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 
@@ -31,9 +31,7 @@ wxString Clock(std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return wxString(ClockText(local));
 }
 
 /// The logger's period as last read or written; one second while none is known.

@@ -7,7 +7,6 @@
 #include "app/Recorder.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -182,9 +181,7 @@ void Recorder::Record(int row)
     const std::time_t when = Now();
     const std::tm now = LocalTime(when);
     ++m_received;
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
-    m_lastTime = clock;
+    m_lastTime = wxString(ClockText(now));
     m_links->OnRecord(when);
     m_alarms->OnRecord(row, when);
     if (!m_check->GetValue())

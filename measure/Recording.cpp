@@ -20,6 +20,13 @@ std::string RecordingFileName(const std::tm& localDay)
     return name;
 }
 
+std::string ClockText(const std::tm& local)
+{
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return clock;
+}
+
 RecordingWriter::RecordingWriter() : RecordingWriter(Timing{}) {}
 
 RecordingWriter::RecordingWriter(Timing timing) : m_timing(timing), m_thread([this] { Run(); }) {}

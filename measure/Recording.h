@@ -17,6 +17,8 @@
 
 /// The name of a day's recording file: "termowid_YYYY-MM-DD.txt".
 std::string RecordingFileName(const std::tm& localDay);
+/// The clock of a local time as the status bar and the alarms show it: "hh:mm:ss".
+std::string ClockText(const std::tm& local);
 
 /// How the recording stands, for the status bar.
 enum class RecordingState
