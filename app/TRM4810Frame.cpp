@@ -26,6 +26,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "measure/MeasurementCellRenderer.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementFileDialogs.h"
 #include "service/TrybSerwisowy.h"
@@ -58,6 +59,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
             TrybPolecen().GiveUpStep();
     };
     ResetImportPageState();
+    measurementGrid->SetDefaultRenderer(new MeasurementCellRenderer);
     // Sizes cached while the controls were built predate their fonts; a first layout
     // with them gives GTK widgets less room than they need.
     RefitPages();

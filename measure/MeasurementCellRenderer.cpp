@@ -1,0 +1,77 @@
+/////////////////////////////////////////////////////////////////////////////
+// Name:        measure/MeasurementCellRenderer.cpp
+// Purpose:     The measurement grid's cells drawn without measuring texts that
+// fit
+/////////////////////////////////////////////////////////////////////////////
+
+#include "measure/MeasurementCellRenderer.h"
+
+#include <wx/dc.h>
+#include <wx/graphics.h>
+
+namespace
+{
+
+// Where the stock renderer puts a left and top aligned line inside the cell's
+// rectangle shrunk by one pixel.
+constexpr int TEXT_MARGIN = 1;
+// On top of the sum of the characters' widths (each rounded up to whole pixels
+// already), for the kerning of a pair now and then.
+constexpr int SPARE = 4;
+
+} // namespace
+
+bool MeasurementCellRenderer::SurelyFits(wxDC& dc, const wxFont& font, const wxString& text, int width)
+{
+    if (!m_font.IsOk() || m_font != font)
+    {
+        dc.SetFont(font);
+        for (int c = ' '; c <= '~'; ++c)
+        {
+            wxCoord w = 0, h = 0;
+            dc.GetTextExtent(wxString(static_cast<wchar_t>(c)), &w, &h);
+            m_widths[c - ' '] = w;
+        }
+        m_font = font;
+    }
+    int sum = SPARE;
+    for (const wxUniChar c : text)
+    {
+        const auto code = c.GetValue();
+        if (code < ' ' || code > '~')
+            return false;
+        sum += m_widths[code - ' '];
+    }
+    return sum <= width;
+}
+
+void MeasurementCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rectCell, int row,
+                                   int col, bool isSelected)
+{
+    const wxString text = grid.GetCellValue(row, col);
+    int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_TOP;
+    attr.GetAlignment(&hAlign, &vAlign);
+    if (hAlign != wxALIGN_LEFT || vAlign != wxALIGN_TOP || !SurelyFits(dc, attr.GetFont(), text, rectCell.width))
+    {
+        wxGridCellStringRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
+        return;
+    }
+    wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
+    if (text.empty())
+        return;
+    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    wxRect rect = rectCell;
+    rect.Inflate(-1);
+    wxDCClipper clip(dc, rect);
+    // The text's background is the cell's, painted just now, so it is left out; and the
+    // graphics context draws the text without measuring it for the DC's bounding box.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+    {
+        gc->DrawText(text, rect.x + TEXT_MARGIN, rect.y + TEXT_MARGIN);
+        return;
+    }
+    const int mode = dc.GetBackgroundMode();
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawText(text, rect.x + TEXT_MARGIN, rect.y + TEXT_MARGIN);
+    dc.SetBackgroundMode(mode);
+}
