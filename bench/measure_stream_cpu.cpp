@@ -80,12 +80,13 @@ TEST_F(MeasureStreamCpu, FullRate)
     const double chart = CpuPercentFor(20s);
     const int chartRecords = measurementCount - chartBefore;
 
-    // Every record the logger sent is in the table, in order.
+    // Every record the logger had sent is in the table, in order, once the ones still on
+    // their way (the stream goes on meanwhile) have been stored.
     PumpFor(500ms);
     const auto sent = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX"));
+    PumpUntil([&] { return TableRows().size() >= sent.size(); }, 2000ms);
     const auto rows = TableRows();
-    const bool inOrder = rows.size() + 2 >= sent.size() &&
-                         std::equal(rows.begin(), rows.end(), sent.begin());
+    const bool inOrder = rows.size() >= sent.size() && std::equal(sent.begin(), sent.end(), rows.begin());
     std::printf("records_per_s_table: %.1f\n", tableRecords / 20.0);
     std::printf("records_per_s_chart: %.1f\n", chartRecords / 20.0);
     std::printf("records_in_order: %s (%zu rows, %zu sent)\n", inOrder ? "yes" : "NO", rows.size(), sent.size());
