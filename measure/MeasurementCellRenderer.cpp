@@ -1,7 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        measure/MeasurementCellRenderer.cpp
-// Purpose:     The measurement grid's cells drawn without measuring texts that
-// fit
+// Purpose:     The measurement grid's cells drawn without measuring texts that fit
 /////////////////////////////////////////////////////////////////////////////
 
 #include "measure/MeasurementCellRenderer.h"
@@ -12,11 +11,11 @@
 namespace
 {
 
-// Where the stock renderer puts a left and top aligned line inside the cell's
-// rectangle shrunk by one pixel.
+// Where the stock renderer puts a left and top aligned line inside the cell's rectangle
+// shrunk by one pixel.
 constexpr int TEXT_MARGIN = 1;
-// On top of the sum of the characters' widths (each rounded up to whole pixels
-// already), for the kerning of a pair now and then.
+// On top of the sum of the characters' widths (each rounded up to whole pixels already),
+// for the kerning of a pair now and then.
 constexpr int SPARE = 4;
 
 } // namespace
@@ -51,7 +50,9 @@ void MeasurementCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc,
     const wxString text = grid.GetCellValue(row, col);
     int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_TOP;
     attr.GetAlignment(&hAlign, &vAlign);
-    if (hAlign != wxALIGN_LEFT || vAlign != wxALIGN_TOP || !SurelyFits(dc, attr.GetFont(), text, rectCell.width))
+    wxGraphicsContext* const gc = dc.GetGraphicsContext();
+    if (!gc || hAlign != wxALIGN_LEFT || vAlign != wxALIGN_TOP ||
+        !SurelyFits(dc, attr.GetFont(), text, rectCell.width))
     {
         wxGridCellStringRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
         return;
@@ -65,13 +66,5 @@ void MeasurementCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc,
     wxDCClipper clip(dc, rect);
     // The text's background is the cell's, painted just now, so it is left out; and the
     // graphics context draws the text without measuring it for the DC's bounding box.
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-    {
-        gc->DrawText(text, rect.x + TEXT_MARGIN, rect.y + TEXT_MARGIN);
-        return;
-    }
-    const int mode = dc.GetBackgroundMode();
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText(text, rect.x + TEXT_MARGIN, rect.y + TEXT_MARGIN);
-    dc.SetBackgroundMode(mode);
+    gc->DrawText(text, rect.x + TEXT_MARGIN, rect.y + TEXT_MARGIN);
 }

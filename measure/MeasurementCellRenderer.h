@@ -1,7 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        measure/MeasurementCellRenderer.h
-// Purpose:     The measurement grid's cells drawn without measuring texts that
-// fit
+// Purpose:     The measurement grid's cells drawn without measuring texts that fit
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
@@ -10,13 +9,13 @@
 #include <wx/font.h>
 #include <wx/grid.h>
 
-/// Draws a cell as the grid's own string renderer does. The stock renderer
-/// measures every text two or three times per paint (for overflow, the text box
-/// and each line), and the toolkit lays the text out anew each time: for a grid
-/// repainted whole at every appended row that is most of the program's CPU
-/// while it streams. A one-line text that surely fits its cell, left and top
-/// aligned, is drawn here straight at the place the stock renderer gives it;
-/// anything else goes to the stock renderer.
+/// Draws a cell as the grid's own string renderer does. The stock renderer measures every
+/// text two or three times per paint (for overflow, the text box and each line), and the
+/// toolkit lays the text out anew each time: for a grid repainted whole at every appended
+/// row that is most of the program's CPU while it streams. A one-line text that surely
+/// fits its cell, left and top aligned, is drawn here straight at the place the stock
+/// renderer gives it, through the DC's graphics context; anything else goes to the stock
+/// renderer.
 class MeasurementCellRenderer : public wxGridCellStringRenderer
 {
 public:
@@ -25,8 +24,8 @@ public:
     wxGridCellRenderer* Clone() const override { return new MeasurementCellRenderer; }
 
 private:
-    /// True when `text` is printable ASCII whose width, from the widths of its
-    /// characters with room to spare for kerning, stays within `width`.
+    /// True when `text` is printable ASCII whose width, from the widths of its characters
+    /// with room to spare for kerning, stays within `width`.
     bool SurelyFits(wxDC& dc, const wxFont& font, const wxString& text, int width);
 
     wxFont m_font;                  ///< the font m_widths were measured in

@@ -1,7 +1,6 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/measure/MeasurementCellRendererTest.cpp
-// Purpose:     The measurement grid's cells look exactly as the stock renderer
-// draws them
+// Purpose:     The measurement grid's cells look exactly as the stock renderer draws them
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
@@ -25,8 +24,8 @@ namespace
 
 using MeasurementCells = FrameTest;
 
-// The attribute a cell is drawn with (the table's colours over the grid's
-// defaults), which the grid keeps to itself.
+// The attribute a cell is drawn with (the table's colours over the grid's defaults), which
+// the grid keeps to itself.
 class GridAttributes : public wxGrid
 {
 public:
@@ -38,8 +37,8 @@ public:
     }
 };
 
-// The cell drawn by `renderer` on a bitmap of its own size (grey first, so that
-// a pixel left out shows), the text background drawn or not.
+// The cell drawn by `renderer` on a bitmap of its own size (grey first, so that a pixel
+// left out shows), the text background drawn or not.
 wxImage DrawCell(wxGridCellRenderer& renderer, int row, int col, bool selected, int backgroundMode)
 {
     const wxRect cell(0, 0, measurementGrid->GetColSize(col), measurementGrid->GetRowSize(row));
@@ -60,9 +59,9 @@ wxImage DrawCell(wxGridCellRenderer& renderer, int row, int col, bool selected, 
 TEST_F(MeasurementCells, LookAsTheStockRendererDrawsThem)
 {
     MeasurementTable& table = *MeasurementTableOf(measurementGrid);
-    // Texts a logger sends, the widest ones the columns are made for, texts too
-    // long for their cell (the stock renderer lets them run into an empty
-    // neighbour), bytes outside ASCII, and nothing.
+    // Texts a logger sends, the widest ones the columns are made for, texts too long for
+    // their cell (the stock renderer lets them run into an empty neighbour), bytes outside
+    // ASCII, and nothing.
     const std::vector<std::vector<std::string>> rows = {
         {"N:1", "Time:08:00:00", "T1=20.5C", "T2=-3.25C", "T3=100.0C", "T4=-100.00C", "T5=0.0C", "T6=-.5C", "T7=+0.0C",
          "T8=C"},
