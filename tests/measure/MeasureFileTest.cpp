@@ -5,7 +5,6 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +24,7 @@
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/RecordParser.h"
+#include "tests/measure/RecordText.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -242,10 +242,7 @@ TEST_F(MeasureFile, AfterTheWrapTheSaveHoldsTheLast65535RecordsNewestLast)
     long previous = 64;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
     {
-        // from_chars reads only the digits; atol under ASan's strict string checks reads
-        // the whole rest of the text each time.
-        long n = 0;
-        std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
+        const long n = RecordNumberAt(text, at);
         ASSERT_EQ(n, previous + 1) << "at byte " << at;
         previous = n;
     }
@@ -289,10 +286,7 @@ TEST_F(MeasureFile, LoadLongerThanTheStreamsRowsThenStreamingSavesOldestFirst)
     long previous = 0;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
     {
-        // from_chars reads only the digits; atol under ASan's strict string checks reads
-        // the whole rest of the text each time.
-        long n = 0;
-        std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
+        const long n = RecordNumberAt(text, at);
         ASSERT_GT(n, previous) << "oldest first, at byte " << at;
         previous = n;
     }

@@ -5,7 +5,6 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
+#include "tests/measure/RecordText.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -59,13 +59,7 @@ protected:
         for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
         {
             if (at > 0 || text.compare(0, 2, "N:") == 0)
-            {
-                // from_chars reads only the digits; atol under ASan's strict string
-                // checks reads the whole rest of the text each time.
-                long n = 0;
-                std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
-                numbers.push_back(n);
-            }
+                numbers.push_back(RecordNumberAt(text, at));
             if (text.find('\n', at) == std::string::npos)
                 break;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -35,4 +36,14 @@ inline std::string RecordText(int n)
         text += field + ' ';
     text.back() = '\r';
     return text + '\n';
+}
+
+/// The record number of the saved line that starts at `at` in `text` ("N:<number>...").
+/// from_chars reads only the digits; atol under ASan's strict string checks would read
+/// the whole rest of a long text for every line.
+inline long RecordNumberAt(const std::string& text, std::size_t at)
+{
+    long n = 0;
+    std::from_chars(text.data() + at + 2, text.data() + text.size(), n);
+    return n;
 }
