@@ -144,9 +144,6 @@ TEST_F(Conversation, RefusedWritesPutTheSettingsBackAndSaySo)
         const size_t before = Received().size();
         c.click();
         ASSERT_TRUE(WaitQuiet());
-        // The simulator writes its transcript a little after the line turns round: under
-        // load the "ATO" and its "OK" may still be on their way into the file.
-        PumpUntil([&] { return ReceivedSince(before).size() >= 3; }, 2000ms);
         const Strings sent = ReceivedSince(before);
         ASSERT_EQ(sent.size(), 3u) << Logger().Transcript();
         EXPECT_EQ(sent[0], "+++");
