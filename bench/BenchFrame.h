@@ -17,6 +17,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "measure/MeasurementTableFile.h"
 #include "measure/RecordParser.h"
@@ -32,7 +33,7 @@ enum class TableKind
 inline wxFrame* ShowMeasurementFrame(TableKind kind)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "measurement table", wxDefaultPosition, wxSize(1000, 600));
-    auto* grid = new wxGrid(frame, wxID_ANY);
+    auto* grid = new MeasurementGrid(frame, wxID_ANY);
     if (kind == TableKind::Compact)
         grid->SetTable(new MeasurementTable(MEASUREMENT_GRID_ROWS), true, wxGrid::wxGridSelectCells);
     else

@@ -15,6 +15,8 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
+#include "gui/QuietStatusBar.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 
 // ============================================================================
@@ -164,7 +166,9 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     progressGauge->SetValue(0);
     frameSizer->Add(progressGauge, 0, wxEXPAND | wxALL, 5);
 
-    statusBar = CreateStatusBar(5);
+    statusBar = new QuietStatusBar(this);
+    statusBar->SetFieldsCount(5);
+    SetStatusBar(statusBar);
     const int statusWidths[5] = {-3, -2, -2, -6, -4};
     statusBar->SetStatusWidths(5, statusWidths);
 
@@ -202,8 +206,8 @@ void GUIFrame::BuildTextPage()
     pageSizer->Add(textPageTitle, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* gridSizer = new wxBoxSizer(wxVERTICAL);
-    measurementGrid = new wxGrid(textPage, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxVSCROLL | wxSIMPLE_BORDER);
+    measurementGrid = new MeasurementGrid(textPage, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxVSCROLL | wxSIMPLE_BORDER);
     // The compact table keeps a full 65,535-row table small; the grid's own string
     // table would cost about 90 MB for it.
     measurementGrid->SetTable(new MeasurementTable(20), true, wxGrid::wxGridSelectCells);

@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include "app/ZmienneStatyczne.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "measure/RecordParser.h"
 

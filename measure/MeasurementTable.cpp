@@ -325,9 +325,3 @@ MeasurementTable* MeasurementTableOf(wxGrid* grid)
     return grid ? dynamic_cast<MeasurementTable*>(grid->GetTable()) : nullptr;
 }
 
-void EnsureGridRow(wxGrid* grid, int row)
-{
-    const int rows = grid->GetNumberRows();
-    if (rows <= row)
-        grid->AppendRows(row - rows + 1);
-}

@@ -133,6 +133,3 @@ private:
 /// The compact table of grid, or nullptr when the grid uses another table.
 MeasurementTable* MeasurementTableOf(wxGrid* grid);
 
-/// Appends rows to grid, through the grid so that its view follows, until it has a row
-/// `row`.
-void EnsureGridRow(wxGrid* grid, int row);

@@ -21,6 +21,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "measure/RecordParser.h"
 

@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 
 #include "app/ZmienneStatyczne.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -59,7 +60,7 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, "measurement grid", wxDefaultPosition, wxSize(1000, 700));
         m_notebook = new wxNotebook(m_frame, wxID_ANY);
         auto* textPage = new wxPanel(m_notebook);
-        m_grid = new wxGrid(textPage, wxID_ANY);
+        m_grid = new MeasurementGrid(textPage, wxID_ANY);
         m_grid->SetTable(new MeasurementTable(20), true);
         auto* pageSizer = new wxBoxSizer(wxVERTICAL);
         pageSizer->Add(m_grid, 1, wxEXPAND);

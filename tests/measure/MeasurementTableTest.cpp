@@ -11,6 +11,7 @@
 
 #include "app/LoggerTextWx.h"
 #include "measure/MeasurementStream.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "measure/RecordParser.h"
 #include "tests/measure/MeasurementGridFixture.h"
