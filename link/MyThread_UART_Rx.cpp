@@ -23,6 +23,13 @@ constexpr int OPEN_RETRY_MS = 100;
 // With the ring full the port is left out of the wait for this long instead of spinning
 // on it.
 constexpr int RING_FULL_RETRY_MS = 20;
+// While a line is arriving its bytes gather in the driver for this long between reads: the
+// line brings them a few at a time (about ten bytes a millisecond at 115200 bit/s), and
+// waking this thread and the GUI for each few cost more than the whole rest of a record.
+constexpr int LINE_GATHER_MS = 5;
+// ... but only once no command has gone out for this long: a reply, or a card record the
+// program acknowledges, is handed over the moment it is read.
+constexpr std::chrono::milliseconds GATHER_AFTER_COMMAND{1000};
 } // namespace
 
 MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events)
@@ -143,6 +150,11 @@ wxThread::ExitCode MyThread_UART_Rx::Entry()
                 watchPort = false;
                 timeout = RING_FULL_RETRY_MS;
             }
+            else if (got == Received::PartLine)
+            {
+                watchPort = false;
+                timeout = LINE_GATHER_MS;
+            }
             else if (got == Received::Gone)
             {
                 gone = true;
@@ -180,7 +192,8 @@ MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep(bool lineReportsGone)
         return Received::RingFull;
 
     uint8_t chunk[RECEIVE_CHUNK];
-    const int32_t read = CComm().ReadInput(chunk, static_cast<uint32_t>(std::min<long>(room, RECEIVE_CHUNK)));
+    const long wanted = std::min<long>(room, RECEIVE_CHUNK);
+    const int32_t read = CComm().ReadInput(chunk, static_cast<uint32_t>(wanted));
     // A hung-up line reads as an error, or as nothing while it reports itself readable:
     // gone either way, once everything it delivered before has been read.
     if (read < 0 || (read == 0 && lineReportsGone))
@@ -204,9 +217,14 @@ MyThread_UART_Rx::Received MyThread_UART_Rx::ReceiveStep(bool lineReportsGone)
             handedOver = true;
         }
     }
-    if (handedOver)
-        PostInput();
-    return Received::Bytes;
+    if (!handedOver)
+        return Received::Bytes;
+    PostInput();
+    // Only a line that comes slower than it is read is left to gather; a full read may
+    // have left more waiting.
+    const bool gather = chunk[count - 1] != '\n' && count < wanted &&
+                        std::chrono::steady_clock::now() - m_lastCommand >= GATHER_AFTER_COMMAND;
+    return gather ? Received::PartLine : Received::Bytes;
 }
 
 void MyThread_UART_Rx::SendPending()
@@ -217,7 +235,8 @@ void MyThread_UART_Rx::SendPending()
     // record the logger had begun is no reply).
     for (int chunks = 0; chunks < RX_RING_SIZE / RECEIVE_CHUNK + 1; ++chunks)
     {
-        if (ReceiveStep(false) != Received::Bytes)
+        const Received got = ReceiveStep(false);
+        if (got != Received::Bytes && got != Received::PartLine)
             break;
     }
     uint8_t command[TX_BUFFER_SIZE];
@@ -232,5 +251,8 @@ void MyThread_UART_Rx::SendPending()
         rxBeforeCommand = rxWrite.load() - rxRing;
     }
     if (len > 0)
+    {
+        m_lastCommand = std::chrono::steady_clock::now();
         CComm().WriteBuffer(command, static_cast<uint16_t>(len), m_wakeFd, m_stop);
+    }
 }

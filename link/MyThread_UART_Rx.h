@@ -62,6 +62,7 @@ private:
     enum class Received
     {
         Bytes,    ///< bytes handed over
+        PartLine, ///< bytes handed over, the rest of their line worth waiting for
         Nothing,  ///< nothing to read
         RingFull, ///< no room until the GUI consumes
         Gone,     ///< the line hung up or failed
@@ -81,6 +82,7 @@ private:
     const ReceiverEvents m_events;
     int m_wakeFd = -1;
     std::atomic<bool> m_stop{false};
+    std::chrono::steady_clock::time_point m_lastCommand; ///< this thread's own
 
     std::mutex m_doneMutex;
     std::condition_variable m_doneSignal;
