@@ -266,6 +266,10 @@ public:
 private:
     void OnWatch(wxTimerEvent&)
     {
+        // The simulator sets its side raw as it starts, which can throw away a "+++" that came
+        // before: it goes again.
+        if (gs_sent == 1 && gs_answered == 0 && Clock::now() - gs_lastProgress > std::chrono::seconds(2))
+            gs_sent = 0;
         if (gs_sent == 0 && portOpen.load())
         {
             gs_lastProgress = Clock::now();
