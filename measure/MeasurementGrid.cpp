@@ -54,7 +54,7 @@ void MeasurementGrid::AppendRowsAtEnd(int count)
 
 bool MeasurementGrid::PointerOver() const
 {
-    return GetScreenRect().Contains(wxGetMousePosition());
+    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
 }
 
 void MeasurementGrid::AdjustScrollbars()

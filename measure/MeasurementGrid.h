@@ -43,7 +43,7 @@ protected:
     void DoScroll(int x, int y) override;
 
 private:
-    /// True when the pointer is over the grid, its labels or its scroll bar.
+    /// True when the pointer is over the grid, its labels or its scroll bar, shown.
     bool PointerOver() const;
 
     wxTimer m_rangeTimer;
