@@ -66,14 +66,35 @@ protected:
         PumpFor(std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS + 200));
     }
 
-    /// One record stored alone, as the logger sends one a second; the paints it caused.
-    std::vector<Paint> StoreAlone()
+    /// Pumps until no paint has come for a while (a loaded machine paints late).
+    void Settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        std::size_t seen = m_paints.size();
+        auto quietSince = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - quietSince < 300ms)
+        {
+            PumpFor(20ms);
+            if (m_paints.size() != seen)
+            {
+                seen = m_paints.size();
+                quietSince = std::chrono::steady_clock::now();
+            }
+        }
+    }
+
+    /// One record stored alone, as the logger sends one a second; the paints it caused,
+    /// waited for when `painted`.
+    std::vector<Paint> StoreAlone(bool painted = false)
     {
         PumpFor(std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS + 100));
+        Settle();
         m_paints.clear();
         const std::string text = RecordText(measurementCount);
         EXPECT_TRUE(ParseMeasurementRecord(text.data(), static_cast<int>(text.size())));
-        PumpFor(200ms);
+        if (painted)
+            EXPECT_TRUE(PumpUntil([this] { return !m_paints.empty(); }, 3000ms));
+        Settle();
         return m_paints;
     }
 
@@ -98,7 +119,7 @@ TEST_F(MeasurementGridAppend, AnAppendedRowRepaintsItselfAndNothingElse)
     StoreUntil(MEASUREMENT_GRID_ROWS);
 
     // The new row comes into sight: its cells and its label are painted, nothing above.
-    const std::vector<Paint> inSight = StoreAlone();
+    const std::vector<Paint> inSight = StoreAlone(true);
     ASSERT_EQ(Grid().GetNumberRows(), MEASUREMENT_GRID_ROWS + 1);
     EXPECT_FALSE(inSight.empty());
     for (const Paint& paint : inSight)
