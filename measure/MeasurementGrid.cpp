@@ -64,17 +64,16 @@ void MeasurementGrid::AdjustScrollbars()
     const int shown = GetGridWindow()->GetClientSize().y;
     // The stock adjustment gives the toolkit the virtual size as the size the grid asks
     // for, and the toolkit needs it only to tell whether the rows overflow the window:
-    // when they did before the append and still do, its answer stays the same.
+    // when they did before the append (the grid has scroll lines; a resize adjusts anew)
+    // and still do, its answer stays the same.
     const bool overflowKept = m_appendedFrom >= 0 && m_yScrollPixelsPerLine > 0 && m_yScrollLines > 0 &&
-                              width == m_adjustedWidth && m_adjustedHeight > shown && height > shown && shown > 0 &&
-                              !PointerOver();
+                              width == m_adjustedWidth && height > shown && shown > 0 && !PointerOver();
     if (!overflowKept)
     {
         m_rangeTimer.Stop();
         m_heldLines = -1;
         wxGrid::AdjustScrollbars();
         m_adjustedWidth = width;
-        m_adjustedHeight = height;
         return;
     }
     m_heldLines = (height + m_yScrollPixelsPerLine - 1) / m_yScrollPixelsPerLine;

@@ -48,10 +48,9 @@ private:
 
     wxTimer m_rangeTimer;
     int m_holdMs = SCROLL_RANGE_HOLD_MS;
-    int m_appendedFrom = -1;   ///< the first new row while AppendRowsAtEnd runs
-    int m_adjustedWidth = -1;  ///< the virtual width the toolkit was last given
-    int m_adjustedHeight = -1; ///< the virtual height the toolkit was last given
-    int m_heldLines = -1;      ///< the held scroll range in lines, or -1
+    int m_appendedFrom = -1;  ///< the first new row while AppendRowsAtEnd runs
+    int m_adjustedWidth = -1; ///< the virtual width the toolkit was last given
+    int m_heldLines = -1;     ///< the held scroll range in lines, or -1
     int m_heldLinesPerPage = 0;
 };
 
