@@ -19,6 +19,23 @@ void ChartRaster::FillRect(int x0, int y0, int x1, int y1, RasterColour colour)
     y0 = std::max(y0, 0);
     x1 = std::min(x1, m_width - 1);
     y1 = std::min(y1, m_height - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    if (m_bytesPerPixel == 4)
+    {
+        NoteRows(y0, y1);
+        uint32_t* const words = reinterpret_cast<uint32_t*>(m_pixels);
+        const long stride = m_stride / 4;
+        const uint32_t word = Word(colour);
+        uint32_t* row = words + y0 * stride + x0;
+        if (x1 - x0 == 1) // a wide line's vertical stretch
+            for (int y = y0; y <= y1; ++y, row += stride)
+                row[0] = row[1] = word;
+        else
+            for (int y = y0; y <= y1; ++y, row += stride)
+                std::fill(row, row + (x1 - x0 + 1), word);
+        return;
+    }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             Plot(x, y, colour);
@@ -83,6 +100,14 @@ void ChartRaster::Segment(int x0, int y0, int x1, int y1, int width, RasterColou
     }
     // Points lie on the picture's scale; ChartPointY keeps even absurd ones within a
     // million pixels, so a line is never longer than that.
+    const bool wide = width > 1;
+    if (m_bytesPerPixel == 4 && std::min(x0, x1) - (wide && !flat) >= 0 && std::max(x0, x1) < m_width &&
+        std::min(y0, y1) - (wide && flat) >= 0 && std::max(y0, y1) < m_height)
+    {
+        // Wholly inside the picture, as the lines of a chart are: no test per pixel.
+        SegmentInWords(x0, y0, x1, y1, width, colour);
+        return;
+    }
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     const int ddx = std::abs(x1 - x0);
@@ -111,6 +136,43 @@ void ChartRaster::Segment(int x0, int y0, int x1, int y1, int width, RasterColou
         {
             error += ddx;
             y += sy;
+        }
+    }
+}
+
+void ChartRaster::SegmentInWords(int x0, int y0, int x1, int y1, int width, RasterColour colour)
+{
+    uint32_t* const words = reinterpret_cast<uint32_t*>(m_pixels);
+    const long stride = m_stride / 4;
+    const uint32_t word = Word(colour);
+    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    const long beside = width > 1 ? (flat ? -stride : -1) : 0; // the second pixel of a wide line
+    NoteRows(std::min(y0, y1) - (beside == -stride), std::max(y0, y1));
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    const int ddx = std::abs(x1 - x0);
+    const int ddy = -std::abs(y1 - y0);
+    int error = ddx + ddy;
+    int x = x0, y = y0;
+    long at = y * stride + x;
+    for (;;)
+    {
+        words[at] = word;
+        words[at + beside] = word;
+        if (x == x1 && y == y1)
+            break;
+        const int e2 = 2 * error;
+        if (e2 >= ddy)
+        {
+            error += ddy;
+            x += sx;
+            at += sx;
+        }
+        if (e2 <= ddx)
+        {
+            error += ddx;
+            y += sy;
+            at += sy * stride;
         }
     }
 }

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <vector>
 
+#include <cairo.h>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/event.h>
+#include <wx/graphics.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -215,6 +217,24 @@ TemperatureRange RangeOfRows(int first, int last)
     return range.Rounded();
 }
 
+// The range of the rows of the last drawing, kept while neither they nor their readings
+// change: redrawing a full table reads its readings only when they changed.
+struct RangeMemo
+{
+    uint64_t version = UINT64_MAX;
+    int first = 0, last = -1;
+    TemperatureRange range;
+};
+RangeMemo g_rangeMemo;
+
+TemperatureRange RangeOfShownRows(int first, int last)
+{
+    RangeMemo& memo = g_rangeMemo;
+    if (memo.version != g_dataVersion || memo.first != first || memo.last != last)
+        memo = {g_dataVersion, first, last, RangeOfRows(first, last)};
+    return memo.range;
+}
+
 ChartLayout ComputeLayout(int width, int height)
 {
     ChartLayout layout;
@@ -245,7 +265,7 @@ ChartLayout ComputeLayout(int width, int height)
                                            g_positions.begin()) - 1;
         }
     }
-    layout.range = RangeOfRows(layout.first, layout.last);
+    layout.range = RangeOfShownRows(layout.first, layout.last);
     // A zoom into a gap of the records keeps the scale of the whole table.
     if (layout.range.Empty() && g_view.zoomed)
         layout.range = RangeOfRows(0, n - 1);
@@ -282,10 +302,12 @@ ChartLayout ComputeLayout(int width, int height)
 // ----------------------------------------------------------------------------
 
 // Points of one uncut stretch of a line. Rows that land on the same pixel column are
-// drawn as the column's first, lowest, highest and last point: the same pixels as a
-// segment between each two of them, at a fraction of the cost for long tables. Pixel
+// drawn as the column's first, lowest, highest and last point: the pixels of a segment
+// between each two rows but for a one-pixel nub a level pair may leave, at a fraction of
+// the cost for long tables. Pixel
 // lines fall as readings rise, so a column's extremes come from its extreme readings
-// and only four readings per column need a pixel line worked out.
+// and only four readings per column need a pixel line worked out. The column's own
+// segments are drawn as the one vertical line they cover.
 class LineBuilder
 {
 public:
@@ -324,22 +346,35 @@ public:
     }
 
 private:
-    void Push(float v)
+    int Y(float v) const { return ChartPointY(v, m_low, m_step, m_axisBottom); }
+
+    void Push(int y)
     {
         m_xs.push_back(m_x);
-        m_ys.push_back(ChartPointY(v, m_low, m_step, m_axisBottom));
+        m_ys.push_back(y);
     }
 
     void FlushColumn()
     {
         if (!m_haveColumn)
             return;
-        Push(m_first);
+        const int first = Y(m_first);
+        Push(first);
         if (m_inColumn > 1)
         {
-            Push(m_max); // the highest point on the screen
-            Push(m_min);
-            Push(m_last);
+            // The column's segments from the first point to the highest, the lowest and
+            // the last cover the one vertical line between the highest and the lowest; a
+            // first point at the highest adds the pixel over it, as a segment of no length
+            // does. Drawn once here, the line goes on from the first point to the last.
+            const int top = Y(m_max);
+            const int bottom = Y(m_min);
+            if (top != bottom)
+            {
+                m_raster.Line(m_x, top, m_x, bottom, 2, m_colour);
+                if (first == top)
+                    m_raster.Line(m_x, top, m_x, top, 2, m_colour);
+            }
+            Push(Y(m_last));
         }
         m_haveColumn = false;
     }
@@ -387,7 +422,7 @@ void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
 
 void DrawLines(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
 {
-    if (!layout.scale || layout.drawFirst > layout.drawLast)
+    if (!layout.scale || layout.drawFirst > layout.drawLast || mask == 0)
         return;
     if (layout.view.zoomed)
         raster.ClipLines(layout.ClipLeft(), AXIS_TOP, layout.ClipRight(), layout.AxisBottom());
@@ -429,10 +464,11 @@ struct FixedPicture
     // Text pixels that lie where lines may be drawn: put back over the lines, as the
     // texts were drawn last before the picture was kept.
     std::vector<std::pair<std::size_t, RasterColour>> textOverLines;
-    wxBitmap bitmap; // made when a drawing has no line over the picture
+    uint64_t build = 0; // which building made it
 };
 
 FixedPicture g_fixed;
+uint64_t g_fixedBuilds = 0;
 
 FixedKey KeyOf(const ChartLayout& layout, uint32_t mask, bool legend)
 {
@@ -570,7 +606,7 @@ void BuildFixedPicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t 
             if (y >= 0 && std::memcmp(&plain[at], &fixed.pixels[at], 3) != 0)
                 fixed.textOverLines.push_back({at, {fixed.pixels[at], fixed.pixels[at + 1], fixed.pixels[at + 2]}});
         }
-    fixed.bitmap = wxBitmap();
+    fixed.build = ++g_fixedBuilds;
     fixed.key = KeyOf(layout, mask, legend);
     fixed.valid = true;
 }
@@ -589,11 +625,16 @@ struct Drag
 };
 Drag g_drag;
 
-// The kept picture with the lines over it, in `image` (made again only for a new size).
-void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+void EnsureFixedPicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
 {
     if (!fixed.valid || !(fixed.key == KeyOf(layout, mask, legend)))
         BuildFixedPicture(fixed, layout, mask, legend);
+}
+
+// The kept picture with the lines over it, in `image` (made again only for a new size).
+void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    EnsureFixedPicture(fixed, layout, mask, legend);
     const int width = layout.grid.width;
     const int height = layout.grid.height;
     if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height || image.HasAlpha())
@@ -610,8 +651,118 @@ void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layo
     }
 }
 
-// The panel's picture between drawings: its memory is not asked for anew each time.
-wxImage g_panelImage;
+// The panel's picture between drawings, in the pixels of the toolkit's own surfaces, so
+// that it goes on the screen as it is. A drawing puts back from the kept picture only the
+// rows the last one drew in, then draws the lines.
+struct PanelPicture
+{
+    struct Release
+    {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    std::unique_ptr<cairo_surface_t, Release> surface;
+    int width = 0, height = 0, stride = 0; // stride in pixels
+    uint64_t fixedBuild = 0;               // of the kept picture the surface was filled from
+    std::vector<uint32_t> fixed;           // the kept picture in the surface's pixels
+    int drawnTop = 0, drawnBottom = -1;    // rows drawn over it since
+};
+PanelPicture g_panel;
+
+uint32_t SurfaceWord(const uint8_t* rgb)
+{
+    return 0xff000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+// Makes the panel's surface hold the kept picture and the lines over it. False when
+// there is no memory for the surface.
+bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const ChartLayout& layout, uint32_t mask)
+{
+    const int width = layout.grid.width;
+    const int height = layout.grid.height;
+    if (!panel.surface || panel.width != width || panel.height != height)
+    {
+        panel = PanelPicture();
+        panel.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+        if (cairo_surface_status(panel.surface.get()) != CAIRO_STATUS_SUCCESS)
+        {
+            panel = PanelPicture();
+            return false;
+        }
+        panel.width = width;
+        panel.height = height;
+        panel.stride = cairo_image_surface_get_stride(panel.surface.get()) / 4;
+    }
+    cairo_surface_flush(panel.surface.get());
+    uint32_t* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(panel.surface.get()));
+    if (panel.fixedBuild != fixed.build)
+    {
+        panel.fixed.assign(static_cast<std::size_t>(panel.stride) * height, 0xff000000u);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                panel.fixed[static_cast<std::size_t>(y) * panel.stride + x] =
+                    SurfaceWord(&fixed.pixels[(static_cast<std::size_t>(y) * width + x) * 3]);
+        panel.fixedBuild = fixed.build;
+        panel.drawnTop = 0;
+        panel.drawnBottom = height - 1;
+    }
+    if (panel.drawnTop <= panel.drawnBottom)
+    {
+        const std::size_t from = static_cast<std::size_t>(panel.drawnTop) * panel.stride;
+        const std::size_t rows = static_cast<std::size_t>(panel.drawnBottom - panel.drawnTop + 1);
+        std::memcpy(data + from, panel.fixed.data() + from, rows * panel.stride * 4);
+    }
+
+    ChartRaster raster(data, width, height, panel.stride * 4);
+    DrawLines(raster, layout, mask);
+    for (const auto& [at, colour] : fixed.textOverLines)
+    {
+        const std::size_t pixel = at / 3;
+        const uint8_t rgb[] = {colour.r, colour.g, colour.b};
+        data[pixel / width * panel.stride + pixel % width] = SurfaceWord(rgb);
+    }
+    if (g_drag.kind == Drag::ZOOM && layout.scale)
+    {
+        // The edges of the span being chosen.
+        for (const int x : {g_drag.startX, g_drag.lastX})
+            for (int y = AXIS_TOP; y < layout.AxisBottom(); y += 6)
+                raster.FillRect(x, y, x, y + 2, {255, 255, 255});
+    }
+    panel.drawnTop = raster.DrawnTop();
+    panel.drawnBottom = raster.DrawnBottom();
+    cairo_surface_mark_dirty(panel.surface.get());
+    return true;
+}
+
+// The panel's picture onto `dc`: straight through the toolkit's drawing context where
+// the DC has one, through a bitmap otherwise.
+void PaintPanelPicture(wxDC& dc, const PanelPicture& panel)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    cairo_t* cr = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (cr)
+    {
+        cairo_save(cr);
+        cairo_set_source_surface(cr, panel.surface.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    wxImage image(panel.width, panel.height, false);
+    const uint32_t* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(panel.surface.get()));
+    uint8_t* rgb = image.GetData();
+    for (int y = 0; y < panel.height; ++y)
+        for (int x = 0; x < panel.width; ++x, rgb += 3)
+        {
+            const uint32_t word = data[static_cast<std::size_t>(y) * panel.stride + x];
+            rgb[0] = static_cast<uint8_t>(word >> 16);
+            rgb[1] = static_cast<uint8_t>(word >> 8);
+            rgb[2] = static_cast<uint8_t>(word);
+        }
+    wxBitmap bitmap(image);
+    wxMemoryDC memory(bitmap);
+    dc.Blit(0, 0, panel.width, panel.height, &memory, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+}
 
 // ----------------------------------------------------------------------------
 // statistics
@@ -694,7 +845,8 @@ void ResetChartState()
     g_haveDataBefore = false;
     g_layout = ChartLayout();
     g_fixed = FixedPicture();
-    g_panelImage = wxImage();
+    g_panel = PanelPicture();
+    g_rangeMemo = RangeMemo();
     g_drag = Drag();
     g_stats = StatisticsState();
     g_columns = std::vector<int>();
@@ -707,7 +859,7 @@ void ResetChartState()
 void ReleaseChartPictures()
 {
     g_fixed = FixedPicture();
-    g_panelImage = wxImage();
+    g_panel = PanelPicture();
     g_layout = ChartLayout();
     g_drag = Drag();
 }
@@ -760,37 +912,9 @@ void Wykresy::DrawChart(wxDC& dc)
         stepT = layout.stepT;
     }
 
-    // With no line and no drag over it the kept picture goes on the panel as it is.
-    if (sensorMask == 0 && g_drag.kind != Drag::ZOOM)
-    {
-        if (!g_fixed.valid || !(g_fixed.key == KeyOf(layout, 0, false)))
-            BuildFixedPicture(g_fixed, layout, 0, false);
-        if (!g_fixed.bitmap.IsOk())
-        {
-            wxImage image(size.x, size.y, false);
-            std::memcpy(image.GetData(), g_fixed.pixels.data(), g_fixed.pixels.size());
-            g_fixed.bitmap = wxBitmap(image);
-        }
-        wxMemoryDC memory(g_fixed.bitmap);
-        dc.Blit(0, 0, size.x, size.y, &memory, 0, 0);
-        memory.SelectObject(wxNullBitmap);
-        return;
-    }
-
-    wxImage& image = g_panelImage;
-    ComposePicture(image, g_fixed, layout, sensorMask, false);
-    if (g_drag.kind == Drag::ZOOM && layout.scale)
-    {
-        // The edges of the span being chosen.
-        ChartRaster raster(image.GetData(), size.x, size.y);
-        for (const int x : {g_drag.startX, g_drag.lastX})
-            for (int y = AXIS_TOP; y < layout.AxisBottom(); y += 6)
-                raster.FillRect(x, y, x, y + 2, {255, 255, 255});
-    }
-    wxBitmap bitmap(image);
-    wxMemoryDC memory(bitmap);
-    dc.Blit(0, 0, size.x, size.y, &memory, 0, 0);
-    memory.SelectObject(wxNullBitmap);
+    EnsureFixedPicture(g_fixed, layout, sensorMask, false);
+    if (ComposePanelPicture(g_panel, g_fixed, layout, sensorMask))
+        PaintPanelPicture(dc, g_panel);
 }
 
 void Wykresy::ComputeTemperatureRange(int rows, int columns)

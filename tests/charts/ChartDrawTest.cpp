@@ -3,7 +3,10 @@
 // Purpose:     The chart drawn from a small table into a bitmap, sampled by pixel
 /////////////////////////////////////////////////////////////////////////////
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <wx/image.h>
 
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
 #include "charts/Wykresy.h"
 #include "measure/MeasurementTable.h"
@@ -294,6 +298,80 @@ TEST_F(ChartDraw, LongTableIsDrawnAsItsEveryRowWould)
     const int cutX = (ChartPointX(1499, stepN) + ChartPointX(1600, stepN)) / 2;
     EXPECT_FALSE(ColourAt(image, cutX, ChartPointY(20.5f, tMin, stepT, AXIS_BOTTOM), SERIES_COLOURS[0]));
     EXPECT_TRUE(ColourAt(image, cutX - 30, ChartPointY(20.5f, tMin, stepT, AXIS_BOTTOM), SERIES_COLOURS[0]));
+}
+
+TEST_F(ChartDraw, ManyRowsPerColumnDrawTheirColumnsFirstHighestLowestAndLastPoint)
+{
+    // A wandering reading over 3000 rows (about seven per pixel column): small steps,
+    // level stretches and jumps, cut once by a marked cell. The line's pixels are those
+    // of a 2-pixel line through each column's first, highest, lowest and last point.
+    std::mt19937 random(7);
+    std::vector<float> values;
+    float v = 20;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const unsigned kind = random() % 10;
+        if (kind < 4)
+            v += 0.1f * static_cast<float>(static_cast<int>(random() % 7) - 3);
+        else if (kind == 4)
+            v += random() % 2 ? 2.0f : -2.0f;
+        if (v < 5)
+            v += 10; // away from "-0.0", which reads as no number
+        char text[32];
+        std::snprintf(text, sizeof text, "T1=%.1fC", v);
+        values.push_back(std::strtof(text + 3, nullptr));
+        if (i >= m_grid->GetNumberRows())
+            m_grid->AppendRows(1);
+        Row(i, {"N:", "Time:", text});
+    }
+    constexpr int CUT = 1700;
+    Table().SetMarked(CUT, 2, true);
+    measurementCount = 3000;
+    sensorMask = 1;
+    const wxImage image = Draw();
+
+    std::vector<uint8_t> expected(static_cast<std::size_t>(WIDTH) * HEIGHT * 3, 0);
+    ChartRaster raster(expected.data(), WIDTH, HEIGHT);
+    std::vector<int> xs, ys;
+    const auto point = [&](int x, float reading)
+    {
+        xs.push_back(x);
+        ys.push_back(ChartPointY(reading, tMin, stepT, AXIS_BOTTOM));
+    };
+    const auto drawStretch = [&](int first, int last)
+    {
+        for (int i = first; i <= last;)
+        {
+            const int x = ChartPointX(i, stepN);
+            int end = i;
+            while (end + 1 <= last && ChartPointX(end + 1, stepN) == x)
+                ++end;
+            point(x, values[i]);
+            if (end > i)
+            {
+                point(x, *std::max_element(&values[i], &values[end] + 1));
+                point(x, *std::min_element(&values[i], &values[end] + 1));
+                point(x, values[end]);
+            }
+            i = end + 1;
+        }
+        raster.Polyline(xs.data(), ys.data(), static_cast<int>(xs.size()), 2, {255, 255, 255});
+        xs.clear();
+        ys.clear();
+    };
+    drawStretch(0, CUT - 1);
+    drawStretch(CUT + 1, 2999);
+
+    int drawn = 0, wrong = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = AXIS_LEFT; x < WIDTH - 40; ++x)
+        {
+            const bool want = expected[(static_cast<std::size_t>(y) * WIDTH + x) * 3] == 255;
+            drawn += want;
+            wrong += want != (Pixel(image, x, y) == SERIES_COLOURS[0]);
+        }
+    EXPECT_GT(drawn, 3000);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ChartDraw, TinyPanelsDrawFrameAndAxesOnly)

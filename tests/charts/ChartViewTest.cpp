@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -210,6 +212,40 @@ TEST_F(ChartTools, DragWheelKeysAndDoubleClickMoveTheView)
     Wykresy().ShowSpan({100, 129});
     Draw();
     EXPECT_TRUE(Wykresy().ChartToolTipText(AXIS_LEFT + 1, y).StartsWith("N:101 "));
+}
+
+TEST_F(ChartTools, ARedrawLeavesNothingOfTheLastDrawingBehind)
+{
+    StoreMinutes(0, 200);
+    ClickTool(ID_TOOL_SENSOR1);
+    ClickTool(ID_TOOL_SENSOR3);
+    Draw();
+    const auto picture = []
+    {
+        wxBitmap bitmap(chartPanel->GetClientSize(), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            Wykresy().DrawChart(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const auto sameAsAFreshDrawing = [&](const wxImage& image)
+    {
+        ReleaseChartPictures();
+        const wxImage fresh = picture();
+        return image.GetSize() == fresh.GetSize() &&
+               std::memcmp(image.GetData(), fresh.GetData(), fresh.GetWidth() * fresh.GetHeight() * 3) == 0;
+    };
+
+    // The edges of a zoom being chosen, then a click instead of a zoom: the edges go.
+    const int from = AXIS_LEFT + 2 * GRID_STEP;
+    Mouse(wxEVT_LEFT_DOWN, from, MiddleY());
+    Mouse(wxEVT_MOTION, from + 60, MiddleY());
+    const wxImage dragging = picture();
+    EXPECT_EQ(dragging.GetRed(from + 60, AXIS_TOP + 1), 255);
+    Mouse(wxEVT_LEFT_UP, from + 2, MiddleY());
+    ASSERT_FALSE(CurrentChartView().zoomed);
+    EXPECT_TRUE(sameAsAFreshDrawing(picture()));
 }
 
 TEST_F(ChartTools, ZoomAtTheNewestRowMovesWithNewRecordsOthersStay)
