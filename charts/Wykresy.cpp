@@ -301,24 +301,23 @@ ChartLayout ComputeLayout(int width, int height)
 // the lines
 // ----------------------------------------------------------------------------
 
-// Points of one uncut stretch of a line. Rows that land on the same pixel column are
-// drawn as the column's first, lowest, highest and last point: the pixels of a segment
-// between each two rows but for a one-pixel nub a level pair may leave, at a fraction of
-// the cost for long tables. Pixel
-// lines fall as readings rise, so a column's extremes come from its extreme readings
-// and only four readings per column need a pixel line worked out. The column's own
-// segments are drawn as the one vertical line they cover.
+// One line, drawn as its readings come, cut where a reading is. Rows that land on the
+// same pixel column are drawn as the column's first, highest, lowest and last point:
+// the pixels of a segment between each two rows but for a one-pixel nub a level pair may
+// leave, at a fraction of the cost for long tables. Pixel lines fall as readings rise,
+// so a column's extremes come from its extreme readings and only four readings per
+// column need a pixel line worked out. The column's own segments are drawn as the one
+// vertical line they cover.
 class LineBuilder
 {
 public:
-    LineBuilder(ChartRaster& raster, RasterColour colour, int axisBottom, float low, float step)
-        : m_raster(raster), m_colour(colour), m_axisBottom(axisBottom), m_low(low), m_step(step)
+    LineBuilder(ChartRaster& raster, RasterColour colour, const ChartPointYs& y)
+        : m_raster(raster), m_colour(colour), m_y(y)
     {
     }
 
     void Add(int x, float v)
     {
-        ++m_points;
         if (m_haveColumn && x == m_x)
         {
             m_min = std::min(m_min, v);
@@ -334,57 +333,56 @@ public:
         m_inColumn = 1;
     }
 
-    // A cut: what was gathered is drawn; a single point draws nothing.
+    // A cut: the line stops at the last reading; a single reading draws nothing.
     void Cut()
     {
         FlushColumn();
-        if (m_points >= 2)
-            m_raster.Polyline(m_xs.data(), m_ys.data(), static_cast<int>(m_xs.size()), 2, m_colour);
-        m_xs.clear();
-        m_ys.clear();
-        m_points = 0;
+        m_havePoint = false;
     }
 
 private:
-    int Y(float v) const { return ChartPointY(v, m_low, m_step, m_axisBottom); }
-
-    void Push(int y)
+    // The line goes on to (m_x, y).
+    void LineTo(int y)
     {
-        m_xs.push_back(m_x);
-        m_ys.push_back(y);
+        if (m_havePoint)
+            m_raster.Line(m_pointX, m_pointY, m_x, y, 2, m_colour);
+        m_havePoint = true;
+        m_pointX = m_x;
+        m_pointY = y;
     }
 
     void FlushColumn()
     {
         if (!m_haveColumn)
             return;
-        const int first = Y(m_first);
-        Push(first);
+        const int first = m_y(m_first);
+        LineTo(first);
         if (m_inColumn > 1)
         {
             // The column's segments from the first point to the highest, the lowest and
             // the last cover the one vertical line between the highest and the lowest; a
             // first point at the highest adds the pixel over it, as a segment of no length
-            // does. Drawn once here, the line goes on from the first point to the last.
-            const int top = Y(m_max);
-            const int bottom = Y(m_min);
+            // does. All at one height, they are a segment of no length.
+            const int top = m_y(m_max);
+            const int bottom = m_y(m_min);
             if (top != bottom)
             {
                 m_raster.Line(m_x, top, m_x, bottom, 2, m_colour);
                 if (first == top)
                     m_raster.Line(m_x, top, m_x, top, 2, m_colour);
+                m_pointY = m_y(m_last);
             }
-            Push(Y(m_last));
+            else
+                LineTo(top);
         }
         m_haveColumn = false;
     }
 
     ChartRaster& m_raster;
     RasterColour m_colour;
-    int m_axisBottom;
-    float m_low, m_step;
-    std::vector<int> m_xs, m_ys;
-    int m_points = 0;
+    const ChartPointYs& m_y;
+    bool m_havePoint = false;
+    int m_pointX = 0, m_pointY = 0; // where the line has got to
     bool m_haveColumn = false;
     int m_x = 0;
     float m_first = 0, m_min = 0, m_max = 0, m_last = 0;
@@ -403,7 +401,8 @@ void ComputeColumns(const ChartLayout& layout)
 
 void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
 {
-    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), layout.AxisBottom(), layout.range.low, layout.stepT);
+    const ChartPointYs y(layout.range.low, layout.stepT, layout.AxisBottom());
+    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), y);
     const int first = layout.drawFirst;
     for (int i = first; i <= layout.drawLast; ++i)
     {
@@ -411,11 +410,9 @@ void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
         if (v == ChartReadings::ABSENT)
             continue;
         if (ChartReadings::IsCut(v))
-        {
             line.Cut();
-            continue;
-        }
-        line.Add(g_columns[i - first], v);
+        else
+            line.Add(g_columns[i - first], v);
     }
     line.Cut();
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,29 @@ TEST(TemperatureScale, EqualReadingsGiveOneLabelOnTheLowestLine)
 TEST(TemperatureScale, LongLabelsAreCutAtNineCharacters)
 {
     EXPECT_EQ(TemperatureLabels(-123456789.0f, -123456789.0f, 0, 8)[0].text, "-12345679"); // the float is -123456792
+}
+
+TEST(ChartPoints, ManyReadingsOnOneScaleGetTheLinesOfOneAtATime)
+{
+    // Scales of real tables and odd ones; readings on the logger's tenths and hundredths,
+    // on the very edges between two pixel lines, and far off or not numbers at all.
+    const std::pair<float, float> scales[] = {{20, 1},   {-5, 0.5f},     {17, 0.3f}, {-40, 2.5f}, {21, 7},
+                                              {0, 0.1f}, {1e-3f, 3e-4f}, {20, 0},    {-3e38f, 1}};
+    for (const auto& [low, step] : scales)
+    {
+        const ChartPointYs ys(low, step, 480);
+        std::vector<float> readings{NAN, INFINITY, -INFINITY, 3e38f, -3e38f, low};
+        for (int k = -2000; k <= 6000; ++k)
+        {
+            readings.push_back(low + static_cast<float>(k) * step / 50); // pixel edges
+            readings.push_back(static_cast<float>(k) / 10);
+            readings.push_back(static_cast<float>(k) / 100);
+        }
+        int differ = 0;
+        for (const float v : readings)
+            differ += ys(v) != ChartPointY(v, low, step, 480);
+        EXPECT_EQ(differ, 0) << "scale from " << low << " by " << step;
+    }
 }
 
 TEST(ChartPoints, RowsAndReadingsMapOntoTheGrid)
