@@ -148,32 +148,26 @@ void ChartRaster::SegmentInWords(int x0, int y0, int x1, int y1, int width, Rast
     const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
     const long beside = width > 1 ? (flat ? -stride : -1) : 0; // the second pixel of a wide line
     NoteRows(std::min(y0, y1) - (beside == -stride), std::max(y0, y1));
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
+    // The same pixels as Segment's loop, which takes max(dx, dy) steps; the steps are
+    // chosen by masks, as a chart's jagged lines would make branches guess wrong.
+    const long stepX = x0 < x1 ? 1 : -1;
+    const long stepY = y0 < y1 ? stride : -stride;
     const int ddx = std::abs(x1 - x0);
     const int ddy = -std::abs(y1 - y0);
+    const int steps = std::max(ddx, -ddy);
     int error = ddx + ddy;
-    int x = x0, y = y0;
-    long at = y * stride + x;
-    for (;;)
+    long at = y0 * stride + x0;
+    for (int i = 0;; ++i)
     {
         words[at] = word;
         words[at + beside] = word;
-        if (x == x1 && y == y1)
+        if (i == steps)
             break;
         const int e2 = 2 * error;
-        if (e2 >= ddy)
-        {
-            error += ddy;
-            x += sx;
-            at += sx;
-        }
-        if (e2 <= ddx)
-        {
-            error += ddx;
-            y += sy;
-            at += sy * stride;
-        }
+        const long alongX = -static_cast<long>(e2 >= ddy); // all ones or none
+        const long alongY = -static_cast<long>(e2 <= ddx);
+        error += (ddy & static_cast<int>(alongX)) + (ddx & static_cast<int>(alongY));
+        at += (stepX & alongX) + (stepY & alongY);
     }
 }
 
