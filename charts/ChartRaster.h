@@ -61,6 +61,12 @@ public:
     int DrawnTop() const { return m_drawnTop; }
     int DrawnBottom() const { return m_drawnBottom; }
 
+    /// The 32-bit pixel of `colour`.
+    static uint32_t Word(RasterColour colour)
+    {
+        return 0xff000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
+    }
+
 private:
     void Plot(int x, int y, RasterColour colour)
     {
@@ -79,10 +85,6 @@ private:
         p[2] = colour.b;
     }
 
-    static uint32_t Word(RasterColour colour)
-    {
-        return 0xff000000u | uint32_t{colour.r} << 16 | uint32_t{colour.g} << 8 | colour.b;
-    }
     void NoteRows(int y0, int y1)
     {
         m_drawnTop = y0 < m_drawnTop ? y0 : m_drawnTop;

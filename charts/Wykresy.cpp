@@ -665,11 +665,6 @@ struct PanelPicture
 };
 PanelPicture g_panel;
 
-uint32_t SurfaceWord(const uint8_t* rgb)
-{
-    return 0xff000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-}
-
 // Makes the panel's surface hold the kept picture and the lines over it. False when
 // there is no memory for the surface.
 bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const ChartLayout& layout, uint32_t mask)
@@ -696,8 +691,11 @@ bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const C
         panel.fixed.assign(static_cast<std::size_t>(panel.stride) * height, 0xff000000u);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* rgb = &fixed.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
                 panel.fixed[static_cast<std::size_t>(y) * panel.stride + x] =
-                    SurfaceWord(&fixed.pixels[(static_cast<std::size_t>(y) * width + x) * 3]);
+                    ChartRaster::Word({rgb[0], rgb[1], rgb[2]});
+            }
         panel.fixedBuild = fixed.build;
         panel.drawnTop = 0;
         panel.drawnBottom = height - 1;
@@ -714,8 +712,7 @@ bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const C
     for (const auto& [at, colour] : fixed.textOverLines)
     {
         const std::size_t pixel = at / 3;
-        const uint8_t rgb[] = {colour.r, colour.g, colour.b};
-        data[pixel / width * panel.stride + pixel % width] = SurfaceWord(rgb);
+        data[pixel / width * panel.stride + pixel % width] = ChartRaster::Word(colour);
     }
     if (g_drag.kind == Drag::ZOOM && layout.scale)
     {

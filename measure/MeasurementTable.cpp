@@ -324,4 +324,3 @@ MeasurementTable* MeasurementTableOf(wxGrid* grid)
 {
     return grid ? dynamic_cast<MeasurementTable*>(grid->GetTable()) : nullptr;
 }
-

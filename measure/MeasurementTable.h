@@ -132,4 +132,3 @@ private:
 
 /// The compact table of grid, or nullptr when the grid uses another table.
 MeasurementTable* MeasurementTableOf(wxGrid* grid);
-

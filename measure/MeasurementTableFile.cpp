@@ -20,8 +20,8 @@
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementFile.h"
-#include "measure/MeasurementStream.h"
 #include "measure/MeasurementGrid.h"
+#include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
 #include "measure/RecordParser.h"
 
