@@ -32,6 +32,12 @@ public:
         const int first = m_spans.firstEnd - m_spans.firstBegin;
         return i < first ? m_spans.firstBegin + i : m_spans.secondBegin + (i - first);
     }
+    /// How many chart rows from i on lie in grid rows one after another.
+    int RunFrom(int i) const
+    {
+        const int first = m_spans.firstEnd - m_spans.firstBegin;
+        return i < first ? first - i : m_count - i;
+    }
 
 private:
     StoredRowSpans m_spans;
@@ -77,6 +83,8 @@ public:
     /// Thermometer s's reading in grid row `row` as its line takes it (the first cell that
     /// holds its key): the number, NaN where the line is cut, ChartReadings::ABSENT.
     float Value(int s, int row) const { return m_series[s][row]; }
+    /// Thermometer s's Value of every row.
+    const float* Series(int s) const { return m_series[s].data(); }
     /// Lowest and highest unmarked reading of any key in the row; NaN when none.
     float Low(int row) const { return m_low[row]; }
     float High(int row) const { return m_high[row]; }

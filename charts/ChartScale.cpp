@@ -206,3 +206,23 @@ int ChartRowAtX(int x, int stepN, int rowCount)
     const double row = std::round(static_cast<double>(x - AXIS_LEFT) * std::max(stepN, 1) / GRID_STEP);
     return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(rowCount - 1)));
 }
+
+void ChartPointYsOf(const float* values, int count, float tMin, float stepT, int axisBottom, int* ys)
+{
+    const int base = axisBottom - GRID_STEP;
+    if (stepT == 0)
+    {
+        std::fill(ys, ys + count, base);
+        return;
+    }
+    // ChartPointY's steps, with its branches as selections.
+    const double step = stepT;
+    for (int i = 0; i < count; ++i)
+    {
+        const double q = static_cast<double>(values[i] - tMin) / step * GRID_STEP;
+        double offset = q > 1e6 ? 1e6 : q;
+        offset = offset < -1e6 ? -1e6 : offset;
+        offset = q == q ? offset : 0;
+        ys[i] = base - static_cast<int>(offset);
+    }
+}

@@ -190,36 +190,9 @@ inline int ChartPointY(float v, float tMin, float stepT, int axisBottom)
     return (axisBottom - GRID_STEP) - offset;
 }
 
-/// ChartPointY of many readings on one scale, at the cost of a multiplication: the
-/// product by GRID_STEP / stepT is off the quotient by far less than a millionth of a
-/// pixel, so it truncates alike unless it lies that near a whole number; then, and for
-/// readings far off the scale, the quotient itself is worked out.
-class ChartPointYs
-{
-public:
-    ChartPointYs(float tMin, float stepT, int axisBottom)
-        : m_tMin(tMin), m_stepT(stepT), m_axisBottom(axisBottom),
-          m_factor(stepT != 0 ? GRID_STEP / static_cast<double>(stepT) : 0)
-    {
-    }
-
-    int operator()(float v) const
-    {
-        const double q = static_cast<double>(v - m_tMin) * m_factor;
-        if (m_stepT == 0 || !(std::fabs(q) < 999999))
-            return ChartPointY(v, m_tMin, m_stepT, m_axisBottom);
-        const int whole = static_cast<int>(q); // truncates towards zero
-        const double part = std::fabs(q - whole);
-        if (part < 1e-6 || part > 1 - 1e-6)
-            return ChartPointY(v, m_tMin, m_stepT, m_axisBottom);
-        return (m_axisBottom - GRID_STEP) - whole;
-    }
-
-private:
-    float m_tMin, m_stepT;
-    int m_axisBottom;
-    double m_factor;
-};
+/// ChartPointY of values[0..count) on one scale, into ys: the same pixel lines, worked
+/// out in one plain loop that the compiler turns into a few readings at a time.
+void ChartPointYsOf(const float* values, int count, float tMin, float stepT, int axisBottom, int* ys);
 
 /// The chart row drawn nearest to pixel column x, within 0..rowCount-1.
 int ChartRowAtX(int x, int stepN, int rowCount);

@@ -301,36 +301,31 @@ ChartLayout ComputeLayout(int width, int height)
 // the lines
 // ----------------------------------------------------------------------------
 
-// One line, drawn as its readings come, cut where a reading is. Rows that land on the
-// same pixel column are drawn as the column's first, highest, lowest and last point:
-// the pixels of a segment between each two rows but for a one-pixel nub a level pair may
-// leave, at a fraction of the cost for long tables. Pixel lines fall as readings rise,
-// so a column's extremes come from its extreme readings and only four readings per
-// column need a pixel line worked out. The column's own segments are drawn as the one
-// vertical line they cover.
+// One line, drawn as its points come, cut where a reading is. Rows that land on the same
+// pixel column are drawn as the column's first, highest, lowest and last point: the
+// pixels of a segment between each two rows but for a one-pixel nub a level pair may
+// leave, at a fraction of the cost for long tables. The column's own segments are drawn
+// as the one vertical line they cover.
 class LineBuilder
 {
 public:
-    LineBuilder(ChartRaster& raster, RasterColour colour, const ChartPointYs& y)
-        : m_raster(raster), m_colour(colour), m_y(y)
-    {
-    }
+    LineBuilder(ChartRaster& raster, RasterColour colour) : m_raster(raster), m_colour(colour) {}
 
-    void Add(int x, float v)
+    void Add(int x, int y)
     {
         if (m_haveColumn && x == m_x)
         {
-            m_min = std::min(m_min, v);
-            m_max = std::max(m_max, v);
-            m_last = v;
-            ++m_inColumn;
+            m_top = std::min(m_top, y);
+            m_bottom = std::max(m_bottom, y);
+            m_last = y;
+            m_many = true;
             return;
         }
         FlushColumn();
         m_haveColumn = true;
         m_x = x;
-        m_first = m_min = m_max = m_last = v;
-        m_inColumn = 1;
+        m_first = m_top = m_bottom = m_last = y;
+        m_many = false;
     }
 
     // A cut: the line stops at the last reading; a single reading draws nothing.
@@ -355,42 +350,39 @@ private:
     {
         if (!m_haveColumn)
             return;
-        const int first = m_y(m_first);
-        LineTo(first);
-        if (m_inColumn > 1)
+        LineTo(m_first);
+        if (m_many)
         {
             // The column's segments from the first point to the highest, the lowest and
             // the last cover the one vertical line between the highest and the lowest; a
             // first point at the highest adds the pixel over it, as a segment of no length
             // does. All at one height, they are a segment of no length.
-            const int top = m_y(m_max);
-            const int bottom = m_y(m_min);
-            if (top != bottom)
+            if (m_top != m_bottom)
             {
-                m_raster.Line(m_x, top, m_x, bottom, 2, m_colour);
-                if (first == top)
-                    m_raster.Line(m_x, top, m_x, top, 2, m_colour);
-                m_pointY = m_y(m_last);
+                m_raster.Line(m_x, m_top, m_x, m_bottom, 2, m_colour);
+                if (m_first == m_top)
+                    m_raster.Line(m_x, m_top, m_x, m_top, 2, m_colour);
+                m_pointY = m_last;
             }
             else
-                LineTo(top);
+                LineTo(m_top);
         }
         m_haveColumn = false;
     }
 
     ChartRaster& m_raster;
     RasterColour m_colour;
-    const ChartPointYs& m_y;
     bool m_havePoint = false;
     int m_pointX = 0, m_pointY = 0; // where the line has got to
     bool m_haveColumn = false;
     int m_x = 0;
-    float m_first = 0, m_min = 0, m_max = 0, m_last = 0;
-    int m_inColumn = 0;
+    int m_first = 0, m_top = 0, m_bottom = 0, m_last = 0; // pixel lines of the column
+    bool m_many = false;
 };
 
 // Pixel column of each drawn row, the same for every line of a drawing.
 std::vector<int> g_columns;
+std::vector<int> g_pointYs; // pixel lines of a stretch of one line's readings
 
 void ComputeColumns(const ChartLayout& layout)
 {
@@ -401,18 +393,29 @@ void ComputeColumns(const ChartLayout& layout)
 
 void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
 {
-    const ChartPointYs y(layout.range.low, layout.stepT, layout.AxisBottom());
-    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]), y);
-    const int first = layout.drawFirst;
-    for (int i = first; i <= layout.drawLast; ++i)
+    LineBuilder line(raster, ToRaster(SERIES_COLOURS[s]));
+    const float* series = g_cache.Series(s);
+    // The shown rows lie in at most two stretches of grid rows; each stretch's pixel
+    // lines are worked out together.
+    for (int i = layout.drawFirst; i <= layout.drawLast;)
     {
-        const float v = g_cache.Value(s, g_order.GridRow(i));
-        if (v == ChartReadings::ABSENT)
-            continue;
-        if (ChartReadings::IsCut(v))
-            line.Cut();
-        else
-            line.Add(g_columns[i - first], v);
+        const int row = g_order.GridRow(i);
+        const int count = std::min(g_order.RunFrom(i), layout.drawLast - i + 1);
+        const float* values = series + row;
+        g_pointYs.resize(static_cast<std::size_t>(count));
+        ChartPointYsOf(values, count, layout.range.low, layout.stepT, layout.AxisBottom(), g_pointYs.data());
+        const int* columns = &g_columns[i - layout.drawFirst];
+        for (int k = 0; k < count; ++k)
+        {
+            const float v = values[k];
+            if (v == ChartReadings::ABSENT)
+                continue;
+            if (ChartReadings::IsCut(v))
+                line.Cut();
+            else
+                line.Add(columns[k], g_pointYs[k]);
+        }
+        i += count;
     }
     line.Cut();
 }

@@ -203,7 +203,6 @@ TEST(ChartPoints, ManyReadingsOnOneScaleGetTheLinesOfOneAtATime)
                                               {0, 0.1f}, {1e-3f, 3e-4f}, {20, 0},    {-3e38f, 1}};
     for (const auto& [low, step] : scales)
     {
-        const ChartPointYs ys(low, step, 480);
         std::vector<float> readings{NAN, INFINITY, -INFINITY, 3e38f, -3e38f, low};
         for (int k = -2000; k <= 6000; ++k)
         {
@@ -211,9 +210,11 @@ TEST(ChartPoints, ManyReadingsOnOneScaleGetTheLinesOfOneAtATime)
             readings.push_back(static_cast<float>(k) / 10);
             readings.push_back(static_cast<float>(k) / 100);
         }
+        std::vector<int> ys(readings.size());
+        ChartPointYsOf(readings.data(), static_cast<int>(readings.size()), low, step, 480, ys.data());
         int differ = 0;
-        for (const float v : readings)
-            differ += ys(v) != ChartPointY(v, low, step, 480);
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            differ += ys[i] != ChartPointY(readings[i], low, step, 480);
         EXPECT_EQ(differ, 0) << "scale from " << low << " by " << step;
     }
 }
