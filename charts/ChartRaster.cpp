@@ -41,7 +41,7 @@ void ChartRaster::FillRect(int x0, int y0, int x1, int y1, RasterColour colour)
             Plot(x, y, colour);
 }
 
-void ChartRaster::Line(int x0, int y0, int x1, int y1, int width, RasterColour colour)
+void ChartRaster::ClippedLine(int x0, int y0, int x1, int y1, int width, RasterColour colour)
 {
     if (!m_clip || (Inside(x0, y0) && Inside(x1, y1)))
     {
@@ -140,34 +140,43 @@ void ChartRaster::Segment(int x0, int y0, int x1, int y1, int width, RasterColou
     }
 }
 
+// A segment wholly inside the 32-bit picture: Bresenham's pixels, laid as the runs
+// they form along the long axis. Pixel k of a steep segment (dy > dx) lies in row k,
+// in column floor((2k dx + dy) / (2 dy)), so column m starts at row
+// ceil((2m - 1) dy / (2 dx)); a flat one likewise with the axes swapped. The runs
+// need no step-by-step error, which a chart's short jagged segments would pay for
+// pixel by pixel.
 void ChartRaster::SegmentInWords(int x0, int y0, int x1, int y1, int width, RasterColour colour)
 {
     uint32_t* const words = reinterpret_cast<uint32_t*>(m_pixels);
     const long stride = m_stride / 4;
     const uint32_t word = Word(colour);
-    const bool flat = std::abs(x1 - x0) >= std::abs(y1 - y0);
-    const long beside = width > 1 ? (flat ? -stride : -1) : 0; // the second pixel of a wide line
-    NoteRows(std::min(y0, y1) - (beside == -stride), std::max(y0, y1));
-    // The same pixels as Segment's loop, which takes max(dx, dy) steps; the steps are
-    // chosen by masks, as a chart's jagged lines would make branches guess wrong.
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const bool steep = dy > dx;
     const long stepX = x0 < x1 ? 1 : -1;
     const long stepY = y0 < y1 ? stride : -stride;
-    const int ddx = std::abs(x1 - x0);
-    const int ddy = -std::abs(y1 - y0);
-    const int steps = std::max(ddx, -ddy);
-    int error = ddx + ddy;
+    // The long axis takes `along` per pixel, the short one `across` per run; a wide
+    // line adds the pixel to the left (steep) or above (flat).
+    const long along = steep ? stepY : stepX;
+    const long across = steep ? stepX : stepY;
+    const long beside = width > 1 ? (steep ? -1 : -stride) : 0;
+    const int length = steep ? dy : dx;
+    const int runs = steep ? dx : dy;
+    NoteRows((y0 < y1 ? y0 : y1) - (width > 1 && !steep), y0 < y1 ? y1 : y0);
     long at = y0 * stride + x0;
-    for (int i = 0;; ++i)
+    int k = 0;
+    for (int m = 0; m <= runs; ++m)
     {
-        words[at] = word;
-        words[at + beside] = word;
-        if (i == steps)
-            break;
-        const int e2 = 2 * error;
-        const long alongX = -static_cast<long>(e2 >= ddy); // all ones or none
-        const long alongY = -static_cast<long>(e2 <= ddx);
-        error += (ddy & static_cast<int>(alongX)) + (ddx & static_cast<int>(alongY));
-        at += (stepX & alongX) + (stepY & alongY);
+        int end = length + 1; // the first pixel of the next run
+        if (m < runs)
+            end = runs == 1 ? (length + 1) >> 1 : ((2 * m + 1) * length + 2 * runs - 1) / (2 * runs);
+        for (; k < end; ++k, at += along)
+        {
+            words[at] = word;
+            words[at + beside] = word;
+        }
+        at += across;
     }
 }
 
@@ -175,4 +184,33 @@ void ChartRaster::Polyline(const int* xs, const int* ys, int count, int width, R
 {
     for (int i = 1; i < count; ++i)
         Line(xs[i - 1], ys[i - 1], xs[i], ys[i], width, colour);
+}
+
+void ChartRaster::NewPart()
+{
+    if (m_partFirst <= m_partLast)
+        m_parts.push_back({m_partFirst, m_partLast});
+    m_partFirst = 1 << 30;
+    m_partLast = -1;
+}
+
+std::vector<ChartRaster::RowSpan> ChartRaster::DrawnRows() const
+{
+    std::vector<RowSpan> spans = m_parts;
+    if (m_partFirst <= m_partLast)
+        spans.push_back({m_partFirst, m_partLast});
+    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) { return a.first < b.first; });
+    std::vector<RowSpan> merged;
+    for (const RowSpan& span : spans)
+    {
+        const int first = std::max(span.first, 0);
+        const int last = std::min(span.last, m_height - 1);
+        if (first > last)
+            continue;
+        if (!merged.empty() && first <= merged.back().last + 1)
+            merged.back().last = std::max(merged.back().last, last);
+        else
+            merged.push_back({first, last});
+    }
+    return merged;
 }

@@ -4,8 +4,10 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 /// An RGB colour of the picture.
 struct RasterColour
@@ -25,12 +27,14 @@ public:
     ChartRaster(uint8_t* pixels, int width, int height)
         : m_pixels(pixels), m_width(width), m_height(height), m_stride(width * 3), m_bytesPerPixel(3)
     {
+        SetInsideBox();
     }
     /// 32-bit pixels, rows `stride` bytes apart.
     ChartRaster(uint32_t* pixels, int width, int height, int stride)
         : m_pixels(reinterpret_cast<uint8_t*>(pixels)), m_width(width), m_height(height), m_stride(stride),
           m_bytesPerPixel(4)
     {
+        SetInsideBox();
     }
 
     int Width() const { return m_width; }
@@ -39,7 +43,20 @@ public:
     /// Pixels x0..x1, y0..y1 (inclusive, any order).
     void FillRect(int x0, int y0, int x1, int y1, RasterColour colour);
     /// A straight line from (x0, y0) to (x1, y1), both ends included.
-    void Line(int x0, int y0, int x1, int y1, int width, RasterColour colour);
+    void Line(int x0, int y0, int x1, int y1, int width, RasterColour colour)
+    {
+        // A chart's lines lie well inside, and come by the thousand: straight to the
+        // pixels, with no test per pixel.
+        if (m_boxed && InsideBox(x0, y0) && InsideBox(x1, y1))
+        {
+            if (width == 2 && static_cast<unsigned>(x1 - x0) <= 1)
+                WideStepInWords(x0, y0, x1, y1, colour);
+            else
+                SegmentInWords(x0, y0, x1, y1, width, colour);
+        }
+        else
+            ClippedLine(x0, y0, x1, y1, width, colour);
+    }
     /// A line through points[0..count), each point joined to the next.
     void Polyline(const int* xs, const int* ys, int count, int width, RasterColour colour);
     /// A horizontal 1-pixel line x0..x1 on row y, drawn `on` pixels, left out `off`.
@@ -54,12 +71,20 @@ public:
         m_clipY0 = y0;
         m_clipX1 = x1;
         m_clipY1 = y1;
+        SetInsideBox();
     }
 
-    /// The rows y0..y1 of everything drawn so far (y0 > y1 when nothing was), so that a
-    /// picture under the drawing can be put back there alone.
-    int DrawnTop() const { return m_drawnTop; }
-    int DrawnBottom() const { return m_drawnBottom; }
+    /// Rows first..last (inclusive) that something was drawn in.
+    struct RowSpan
+    {
+        int first, last;
+    };
+    /// Begins a new part of the drawing, such as the next line of a chart: DrawnRows
+    /// keeps the rows of each part apart, so that the rows between them are left out.
+    void NewPart();
+    /// The rows of everything drawn so far, top down, each span apart from the next, so
+    /// that a picture under the drawing can be put back there alone.
+    std::vector<RowSpan> DrawnRows() const;
 
     /// The 32-bit pixel of `colour`.
     static uint32_t Word(RasterColour colour)
@@ -87,11 +112,72 @@ private:
 
     void NoteRows(int y0, int y1)
     {
-        m_drawnTop = y0 < m_drawnTop ? y0 : m_drawnTop;
-        m_drawnBottom = y1 > m_drawnBottom ? y1 : m_drawnBottom;
+        m_partFirst = y0 < m_partFirst ? y0 : m_partFirst;
+        m_partLast = y1 > m_partLast ? y1 : m_partLast;
     }
+    void ClippedLine(int x0, int y0, int x1, int y1, int width, RasterColour colour);
     void Segment(int x0, int y0, int x1, int y1, int width, RasterColour colour);
+
+    // Where both ends of a line put every pixel of it, 2-pixel lines included, inside the
+    // 32-bit picture and inside the clip box: none with RGB pixels.
+    void SetInsideBox()
+    {
+        m_boxX0 = m_clip ? std::max(m_clipX0, 1) : 1;
+        m_boxY0 = m_clip ? std::max(m_clipY0, 1) : 1;
+        m_boxX1 = m_clip ? std::min(m_clipX1, m_width - 1) : m_width - 1;
+        m_boxY1 = m_clip ? std::min(m_clipY1, m_height - 1) : m_height - 1;
+        m_boxed = m_bytesPerPixel == 4 && m_boxX0 <= m_boxX1 && m_boxY0 <= m_boxY1;
+    }
+    bool InsideBox(int x, int y) const
+    {
+        return static_cast<unsigned>(x - m_boxX0) <= static_cast<unsigned>(m_boxX1 - m_boxX0) &&
+               static_cast<unsigned>(y - m_boxY0) <= static_cast<unsigned>(m_boxY1 - m_boxY0);
+    }
+
+    // SegmentInWords of a 2-pixel line from column x0 to x0 or x0 + 1, the steps of a
+    // chart's line from row to row: the pixels of at most one run down each column.
+    void WideStepInWords(int x0, int y0, int x1, int y1, RasterColour colour)
+    {
+        uint32_t* const words = reinterpret_cast<uint32_t*>(m_pixels);
+        const long stride = m_stride / 4;
+        const uint32_t word = Word(colour);
+        const int dy = y1 > y0 ? y1 - y0 : y0 - y1;
+        const bool steep = dy > x1 - x0;
+        const long beside = steep ? -1 : -stride;
+        int firstA = y0, lastA = y0, firstB = y1, lastB = y1; // rows in column x0, in column x1
+        if (x0 == x1)
+        {
+            firstA = y0 < y1 ? y0 : y1;
+            lastA = y0 < y1 ? y1 : y0;
+            lastB = firstB - 1;
+        }
+        else if (steep)
+        {
+            // The line changes column after its first (dy + 1) / 2 rows.
+            const int half = (dy + 1) >> 1;
+            if (y0 < y1)
+            {
+                lastA = y0 + half - 1;
+                firstB = lastA + 1;
+            }
+            else
+            {
+                firstA = y0 - half + 1;
+                lastB = firstA - 1;
+            }
+        }
+        NoteRows((y0 < y1 ? y0 : y1) - !steep, y0 < y1 ? y1 : y0);
+        uint32_t* p = words + firstA * stride + x0;
+        for (int y = firstA; y <= lastA; ++y, p += stride)
+            p[0] = p[beside] = word;
+        p = words + firstB * stride + x1;
+        for (int y = firstB; y <= lastB; ++y, p += stride)
+            p[0] = p[beside] = word;
+    }
+
+    // A segment wholly inside the 32-bit picture.
     void SegmentInWords(int x0, int y0, int x1, int y1, int width, RasterColour colour);
+
     bool Inside(int x, int y) const { return x >= m_clipX0 && x <= m_clipX1 && y >= m_clipY0 && y <= m_clipY1; }
 
     uint8_t* m_pixels;
@@ -99,7 +185,10 @@ private:
     int m_height;
     int m_stride;
     int m_bytesPerPixel;
-    int m_drawnTop = 1 << 30, m_drawnBottom = -1;
+    std::vector<RowSpan> m_parts; // rows of the parts before the current one
+    int m_partFirst = 1 << 30, m_partLast = -1;
     bool m_clip = false;
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
+    bool m_boxed = false;
+    int m_boxX0 = 0, m_boxY0 = 0, m_boxX1 = 0, m_boxY1 = 0;
 };

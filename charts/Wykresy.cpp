@@ -429,7 +429,10 @@ void DrawLines(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
     ComputeColumns(layout);
     for (int s = 0; s < SENSOR_COUNT; ++s)
         if (mask & (1u << s))
+        {
+            raster.NewPart();
             DrawLine(s, raster, layout);
+        }
 }
 
 // ----------------------------------------------------------------------------
@@ -664,7 +667,7 @@ struct PanelPicture
     int width = 0, height = 0, stride = 0; // stride in pixels
     uint64_t fixedBuild = 0;               // of the kept picture the surface was filled from
     std::vector<uint32_t> fixed;           // the kept picture in the surface's pixels
-    int drawnTop = 0, drawnBottom = -1;    // rows drawn over it since
+    std::vector<ChartRaster::RowSpan> drawn; // rows drawn over it since
 };
 PanelPicture g_panel;
 
@@ -700,13 +703,12 @@ bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const C
                     ChartRaster::Word({rgb[0], rgb[1], rgb[2]});
             }
         panel.fixedBuild = fixed.build;
-        panel.drawnTop = 0;
-        panel.drawnBottom = height - 1;
+        panel.drawn = {{0, height - 1}};
     }
-    if (panel.drawnTop <= panel.drawnBottom)
+    for (const ChartRaster::RowSpan& span : panel.drawn)
     {
-        const std::size_t from = static_cast<std::size_t>(panel.drawnTop) * panel.stride;
-        const std::size_t rows = static_cast<std::size_t>(panel.drawnBottom - panel.drawnTop + 1);
+        const std::size_t from = static_cast<std::size_t>(span.first) * panel.stride;
+        const std::size_t rows = static_cast<std::size_t>(span.last - span.first + 1);
         std::memcpy(data + from, panel.fixed.data() + from, rows * panel.stride * 4);
     }
 
@@ -720,12 +722,12 @@ bool ComposePanelPicture(PanelPicture& panel, const FixedPicture& fixed, const C
     if (g_drag.kind == Drag::ZOOM && layout.scale)
     {
         // The edges of the span being chosen.
+        raster.NewPart();
         for (const int x : {g_drag.startX, g_drag.lastX})
             for (int y = AXIS_TOP; y < layout.AxisBottom(); y += 6)
                 raster.FillRect(x, y, x, y + 2, {255, 255, 255});
     }
-    panel.drawnTop = raster.DrawnTop();
-    panel.drawnBottom = raster.DrawnBottom();
+    panel.drawn = raster.DrawnRows();
     cairo_surface_mark_dirty(panel.surface.get());
     return true;
 }
