@@ -170,7 +170,8 @@ void ChartRaster::SegmentInWords(int x0, int y0, int x1, int y1, int width, Rast
     {
         int end = length + 1; // the first pixel of the next run
         if (m < runs)
-            end = runs == 1 ? (length + 1) >> 1 : ((2 * m + 1) * length + 2 * runs - 1) / (2 * runs);
+            end =
+                runs == 1 ? (length + 1) >> 1 : static_cast<int>(((2L * m + 1) * length + 2L * runs - 1) / (2L * runs));
         for (; k < end; ++k, at += along)
         {
             words[at] = word;

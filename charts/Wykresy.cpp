@@ -401,6 +401,8 @@ void DrawLine(int s, ChartRaster& raster, const ChartLayout& layout)
     {
         const int row = g_order.GridRow(i);
         const int count = std::min(g_order.RunFrom(i), layout.drawLast - i + 1);
+        if (count <= 0)
+            break; // rows the order does not hold
         const float* values = series + row;
         g_pointYs.resize(static_cast<std::size_t>(count));
         ChartPointYsOf(values, count, layout.range.low, layout.stepT, layout.AxisBottom(), g_pointYs.data());
