@@ -636,16 +636,13 @@ void EnsureFixedPicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t
         BuildFixedPicture(fixed, layout, mask, legend);
 }
 
-// The kept picture with the lines over it, in `image` (made again only for a new size).
-void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+// The kept picture with the lines over it, as an image of its own.
+wxImage ComposePicture(FixedPicture& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
 {
     EnsureFixedPicture(fixed, layout, mask, legend);
-    const int width = layout.grid.width;
-    const int height = layout.grid.height;
-    if (!image.IsOk() || image.GetWidth() != width || image.GetHeight() != height || image.HasAlpha())
-        image = wxImage(width, height, false);
+    wxImage image(layout.grid.width, layout.grid.height, false);
     std::memcpy(image.GetData(), fixed.pixels.data(), fixed.pixels.size());
-    ChartRaster raster(image.GetData(), width, height);
+    ChartRaster raster(image.GetData(), layout.grid.width, layout.grid.height);
     DrawLines(raster, layout, mask);
     for (const auto& [at, colour] : fixed.textOverLines)
     {
@@ -654,6 +651,7 @@ void ComposePicture(wxImage& image, FixedPicture& fixed, const ChartLayout& layo
         p[1] = colour.g;
         p[2] = colour.b;
     }
+    return image;
 }
 
 // The panel's picture between drawings, in the pixels of the toolkit's own surfaces, so
@@ -1331,7 +1329,5 @@ wxImage Wykresy::RenderChartImage(int width, int height)
     if (!layout.valid)
         return wxImage();
     FixedPicture picture;
-    wxImage image;
-    ComposePicture(image, picture, layout, sensorMask, true);
-    return image;
+    return ComposePicture(picture, layout, sensorMask, true);
 }
