@@ -181,12 +181,6 @@ void ChartRaster::SegmentInWords(int x0, int y0, int x1, int y1, int width, Rast
     }
 }
 
-void ChartRaster::Polyline(const int* xs, const int* ys, int count, int width, RasterColour colour)
-{
-    for (int i = 1; i < count; ++i)
-        Line(xs[i - 1], ys[i - 1], xs[i], ys[i], width, colour);
-}
-
 void ChartRaster::NewPart()
 {
     if (m_partFirst <= m_partLast)

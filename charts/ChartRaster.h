@@ -57,12 +57,10 @@ public:
         else
             ClippedLine(x0, y0, x1, y1, width, colour);
     }
-    /// A line through points[0..count), each point joined to the next.
-    void Polyline(const int* xs, const int* ys, int count, int width, RasterColour colour);
     /// A horizontal 1-pixel line x0..x1 on row y, drawn `on` pixels, left out `off`.
     void DashedLine(int x0, int x1, int y, int on, int off, RasterColour colour);
 
-    /// From now on Line and Polyline cut each line to x0..x1, y0..y1 (inclusive) before
+    /// From now on Line cuts each line to x0..x1, y0..y1 (inclusive) before
     /// drawing it; a 2-pixel line may still cover one pixel beside that box.
     void ClipLines(int x0, int y0, int x1, int y1)
     {

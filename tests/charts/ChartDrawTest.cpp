@@ -355,7 +355,8 @@ TEST_F(ChartDraw, ManyRowsPerColumnDrawTheirColumnsFirstHighestLowestAndLastPoin
             }
             i = end + 1;
         }
-        raster.Polyline(xs.data(), ys.data(), static_cast<int>(xs.size()), 2, {255, 255, 255});
+        for (std::size_t k = 1; k < xs.size(); ++k)
+            raster.Line(xs[k - 1], ys[k - 1], xs[k], ys[k], 2, {255, 255, 255});
         xs.clear();
         ys.clear();
     };
