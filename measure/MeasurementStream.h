@@ -23,8 +23,9 @@ constexpr int MEASUREMENT_VIEW_BATCH_MS = 300;
 /// goes).
 void ReleaseMeasurementView();
 
-/// Rows the stream fills before it starts again at row 0: MEASUREMENT_ROWS_MAX, or more
-/// while the table holds a longer file, so that its rows keep their order.
+/// Rows the stream fills before it starts again at row 0: MEASUREMENT_ROWS_MAX, or one
+/// more than the rows of a loaded file that has as many or more, so that its rows keep
+/// their order and the stream starts after them.
 extern int32_t measurementRingRows;
 
 /// Test seam: when set, sees the fields of every record stored into the table (stream,

@@ -114,14 +114,11 @@ void StoreMeasurementFileText(const std::string& text)
         measurementCount = firstRow + rows;
         if (rows > 0)
             EnsureGridRow(measurementGrid, measurementCount);
-        // A file longer than the stream's rows keeps all its rows; the stream then goes
-        // round all of them, so that the oldest row is always the next one it fills.
+        // A file of the stream's rows or more keeps all its rows: the stream goes on in
+        // the row after them, then round all of them, so that the oldest row is always
+        // the next one it fills.
         if (measurementCount >= MEASUREMENT_ROWS_MAX)
-        {
-            measurementRingRows = measurementCount;
-            measurementCount = 0;
-            measurementTableWrapped = true;
-        }
+            measurementRingRows = measurementCount + 1;
     }
 
     if (progressGauge)

@@ -282,7 +282,8 @@ TEST_F(MeasureFile, LoadLongerThanTheStreamsRowsThenStreamingSavesOldestFirst)
     AnswerSave(m_dir.Path(), "po.txt");
     ClickSave();
     const std::string text = ReadFile(m_dir.File("po.txt"));
-    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), LOADED) << "every row of the table";
+    // The stream's first record went into the row after the file's, and it goes round all.
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), LOADED + 1) << "every row of the table";
     long previous = 0;
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
     {

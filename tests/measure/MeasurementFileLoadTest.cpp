@@ -277,3 +277,72 @@ TEST_F(MeasurementFileTest, AfterAWrapTheSaveHoldsEveryStoredRowOldestFirst)
     EXPECT_EQ(StoredRowsInOrder().Count(), 0);
     EXPECT_EQ(MeasurementFileText(), "");
 }
+
+namespace
+{
+
+std::string NumberedLine(long n)
+{
+    return "N:" + std::to_string(n) + ";Time:10:00:00;T1=1C;T2=2C;T3=3C;T4=4C;T5=5C;T6=6C;T7=7C;T8=8C;\r\n";
+}
+
+std::string NumberedRecord(long n)
+{
+    return "N:" + std::to_string(n) + " Time:10:00:00 T1=1C T2=2C T3=3C T4=4C T5=5C T6=6C T7=7C T8=8C\r\n";
+}
+
+/// A load of as many rows as the stream fills, one fewer or one more, then the stream.
+class FullLoadThenStream : public MeasurementFileTest, public testing::WithParamInterface<long>
+{
+protected:
+    /// Streams the records numbered from..to, a few at a time as the poll hands them over.
+    void StreamNumbers(long from, long to)
+    {
+        std::string records;
+        for (long n = from; n <= to; ++n)
+        {
+            records += NumberedRecord(n);
+            if (records.size() > 900 || n == to)
+                records.erase(0, static_cast<std::size_t>(
+                                     StoreMeasurementRecords(records.data(), static_cast<int>(records.size()))));
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(FullLoadThenStream, EverySaveHoldsEveryHeldRowOldestFirst)
+{
+    // Rows are numbered in the order they came: the file's 1..loaded, then the stream's.
+    const long loaded = GetParam();
+    std::string file;
+    for (long n = 1; n <= loaded; ++n)
+        file += NumberedLine(n);
+    StoreMeasurementFileText(file);
+
+    // The stream fills the row after the file's before it wraps.
+    const long ring = std::max<long>(MEASUREMENT_ROWS_MAX, loaded + 1);
+    long streamed = 0;
+    // After the load, at the first wrap, after five records, at the second wrap and just
+    // past it.
+    for (const long until : {0L, ring - loaded, 5L, 2 * ring - loaded, 2 * ring - loaded + 3})
+    {
+        SCOPED_TRACE("after " + std::to_string(until) + " streamed records");
+        StreamNumbers(loaded + streamed + 1, loaded + until);
+        streamed = until;
+        const long newest = loaded + streamed;
+        const long held = std::min(newest, ring);
+        std::string expected;
+        expected.reserve(file.size() + 1000);
+        for (long n = newest - held + 1; n <= newest; ++n)
+            expected += NumberedLine(n);
+        const std::string text = MeasurementFileText();
+        ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), held);
+        ASSERT_TRUE(text == expected) << "first line " << text.substr(0, text.find('\n')) << ", expected "
+                                      << expected.substr(0, expected.find('\n'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FullLoadThenStream, testing::Values(MEASUREMENT_ROWS_MAX - 1L, MEASUREMENT_ROWS_MAX,
+                                                                  MEASUREMENT_ROWS_MAX + 1L),
+                         [](const testing::TestParamInfo<long>& info) { return std::to_string(info.param); });
