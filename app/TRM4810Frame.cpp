@@ -52,6 +52,7 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     // Reply lines go to the dispatcher of their conversation's kind.
     serviceLineDispatcher = [](const char* line) { TrybSerwisowy().RunServiceSequence(line); };
     fileLineDispatcher = [](const char* line) { TrybPolecen().RunFileSequence(line); };
+    conversationCut = [] { TrybSerwisowy().ForgetStartChecksHold(); };
     conversationGiveUp = [](uint8_t state) {
         if (state == LINK_SERVICE)
             TrybSerwisowy().GiveUpStep();

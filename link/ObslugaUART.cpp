@@ -34,6 +34,8 @@ void (*replyLineHook)(uint8_t state, const char* line) = nullptr;
 void (*serviceLineDispatcher)(const char* line) = nullptr;
 void (*fileLineDispatcher)(const char* line) = nullptr;
 void (*conversationGiveUp)(uint8_t state) = nullptr;
+void (*conversationCut)() = nullptr;
+bool replyLineBegunBeforeCommand = false;
 
 namespace
 {
@@ -69,6 +71,13 @@ bool gs_commandFromStream = false;
 // still come first, whole, and are stored until the reply.
 bool gs_repliesAreNoRecords = false;
 bool gs_beforeCommandPending = false;
+// A line had begun, and not ended, when the command went out: the next line is its rest.
+bool gs_lineBegunBeforeCommand = false;
+
+bool EndsALine(const char* bytes, size_t length)
+{
+    return length == 0 || bytes[length - 1] == static_cast<char>(lineTerminator) || bytes[length - 1] == '\n';
+}
 
 // The step under way: when its command went out, and how many lines it did not take.
 Clock::time_point gs_stepSent;
@@ -256,7 +265,11 @@ bool SettleBytesBeforeCommand()
         return true;
     gs_beforeCommandPending = false;
     if (!gs_commandFromStream)
+    {
+        if (!stream.empty())
+            gs_lineBegunBeforeCommand = !EndsALine(stream.data(), stream.size());
         return true;
+    }
     std::string text = gs_recordHead + stream;
     const int consumed = StoreLiveRecords(text.data(), static_cast<int>(text.size()));
     gs_recordHead = std::string(PendingRecordStart(std::string_view(text).substr(static_cast<size_t>(consumed))));
@@ -281,6 +294,8 @@ bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
     if (!ready)
         return false;
     ready = false;
+    replyLineBegunBeforeCommand = gs_lineBegunBeforeCommand;
+    gs_lineBegunBeforeCommand = false;
     if (TakeLiveRecord(line))
     {
         // Stored; the step still waits for its reply.
@@ -317,6 +332,8 @@ void ResetLinkState()
     gs_recordHead.clear();
     gs_liveRecords = LiveRecords::None;
     gs_beforeCommandPending = false;
+    gs_lineBegunBeforeCommand = false;
+    replyLineBegunBeforeCommand = false;
     gs_linesNotTaken = 0;
     linkState = LINK_NONE;
     portNumber = 0;
@@ -359,9 +376,12 @@ void ObslugaUART::DropLink(uint8_t endState)
     gs_recordHead.clear();
     gs_liveRecords = LiveRecords::None;
     gs_beforeCommandPending = false;
+    gs_lineBegunBeforeCommand = false;
     // Whatever conversation ran has ended with the link; an import cut short keeps only
     // the rows its records filled.
     ResetCommandSequence();
+    if (conversationCut)
+        conversationCut();
     ReleaseReservedRows();
     linkState = endState;
     if (endState == LINK_LOST)
@@ -410,6 +430,8 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
                                : std::string();
     gs_liveRecords = LiveRecords::None;
     gs_commandFromStream = fromStream;
+    gs_lineBegunBeforeCommand =
+        !fromStream && !EndsALine(reinterpret_cast<const char*>(rxRead), static_cast<size_t>(rxWrite.load() - rxRead));
     const std::string_view command(bytes, length);
     gs_repliesAreNoRecords = command == "+++" || command.substr(0, 9) == "PLIK_LIST";
     gs_beforeCommandPending = true;

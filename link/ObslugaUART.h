@@ -38,6 +38,15 @@ extern void (*fileLineDispatcher)(const char* line);
 /// has waited STEP_GIVE_UP_MS seeing only lines it did not take. Set by the main frame.
 extern void (*conversationGiveUp)(uint8_t state);
 
+/// The link ended, and with it whatever conversation ran (DropLink): what that conversation
+/// held on the page goes. Set by the main frame.
+extern void (*conversationCut)();
+
+/// The reply line now handed to a dispatcher began before its step's command went out:
+/// its head was dropped with the bytes that came before the command, and it cannot be the
+/// command's reply.
+extern bool replyLineBegunBeforeCommand;
+
 /// The receive thread found its line hung up (an unplugged adapter) with the link up; what
 /// it had received is stored or answered already, and the port is closed. Set by the main
 /// frame; without it the link is dropped to LINK_LOST and MSG_NO_RESPONSE shown.

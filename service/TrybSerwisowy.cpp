@@ -18,6 +18,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "measure/RecordParser.h"
 
 namespace
 {
@@ -59,6 +60,13 @@ bool IsWriteAnswer(uint8_t code)
 {
     return code == SVC_WRITE_STATUS_OK || code == SVC_WRITE_PERIOD_OK || code == SVC_SET_TIME_OK ||
            code == SVC_SET_DATE_OK;
+}
+
+/// A line that cannot be the reply to the command just sent: a measurement record, or the
+/// rest of a line that had begun before the command went out.
+bool NotThisCommandsReply(const char* line)
+{
+    return replyLineBegunBeforeCommand || ScanMeasurementRecord(line, std::strlen(line)).complete;
 }
 
 void RememberLoggerPeriod()
@@ -276,7 +284,7 @@ void TrybSerwisowy::RunServiceSequence(const char* line)
         if (expectOk || parser)
         {
             const bool accepted = expectOk ? std::strstr(line, "OK") != nullptr : parser(line);
-            if (!accepted && IsWriteAnswer(code))
+            if (!accepted && IsWriteAnswer(code) && !NotThisCommandsReply(line))
             {
                 // A write answered without "OK": the logger refused the setting.
                 RefuseWrite();
@@ -323,6 +331,12 @@ void TrybSerwisowy::RefuseWrite()
 {
     // The program's values and the page go back to the logger's own; the logger leaves
     // command mode as after any write.
+    if (commandSequence[commandCursor] == SVC_WRITE_PERIOD_OK)
+    {
+        hoursText->ChangeValue(wxString::Format("%02i", gs_loggerPeriod[0]));
+        minutesText->ChangeValue(wxString::Format("%02i", gs_loggerPeriod[1]));
+        secondsText->ChangeValue(wxString::Format("%02i", gs_loggerPeriod[2]));
+    }
     statusFlags = gs_loggerStatus;
     periodHours = gs_loggerPeriod[0];
     periodMinutes = gs_loggerPeriod[1];
@@ -359,6 +373,20 @@ void TrybSerwisowy::HoldStartChecks()
     }
     startCheck->Enable(false);
     startStopEnabledCheck->Enable(false);
+}
+
+void TrybSerwisowy::ForgetStartChecksHold()
+{
+    gs_checksHeld = false;
+}
+
+void ResetServiceState()
+{
+    gs_loggerStatus = 0;
+    gs_loggerPeriod[0] = gs_loggerPeriod[1] = gs_loggerPeriod[2] = 0;
+    gs_checksHeld = false;
+    gs_startCheckWasEnabled = false;
+    gs_buttonCheckWasEnabled = false;
 }
 
 void TrybSerwisowy::ReleaseStartChecks()

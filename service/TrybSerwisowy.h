@@ -64,6 +64,10 @@ enum : uint8_t
 std::vector<uint8_t> RefreshCodes(bool cycleRuns, bool hoursEmpty, bool startDateEmpty, bool startTimeEmpty,
                                   bool fileEmpty);
 
+/// The logger's last known status and period and the hold on the start checks as at
+/// program start.
+void ResetServiceState();
+
 class TrybSerwisowy
 {
 public:
@@ -94,6 +98,9 @@ public:
     /// runs (a click would flip them and send nothing); Release puts back what Hold found.
     void HoldStartChecks();
     void ReleaseStartChecks();
+    /// The conversation ended with the link: its hold goes, and the two boxes stay off
+    /// until a connection shows the logger's state again.
+    void ForgetStartChecksHold();
 
     // senders: each puts its command at the start of txBuffer and starts the transaction
     bool SendEscape();

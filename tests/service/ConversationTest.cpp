@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
@@ -123,11 +124,13 @@ TEST_F(Conversation, RefusedWritesPutTheSettingsBackAndSaySo)
         const char* what;
         std::function<void()> click;
         std::string command; // the write's command, up to its values
+        std::string boxes;   // the period boxes afterwards, joined by ":"
     };
+    // Other refusals leave the period boxes alone (empty since the connection).
     const Case cases[] = {
-        {"cycle start", [] { Click(startCheck); }, "ATS500= 1=1"},
-        {"button", [] { Click(startStopEnabledCheck); }, "ATS500= 1=0 2=0 3=0 4=0"},
-        {"clock", [] { Click(rtcAcceptButton); }, "AT$S230="},
+        {"cycle start", [] { Click(startCheck); }, "ATS500= 1=1", "::"},
+        {"button", [] { Click(startStopEnabledCheck); }, "ATS500= 1=0 2=0 3=0 4=0", "::"},
+        {"clock", [] { Click(rtcAcceptButton); }, "AT$S230=", "::"},
         {"period",
          [] {
              hoursText->ChangeValue("0");
@@ -135,7 +138,7 @@ TEST_F(Conversation, RefusedWritesPutTheSettingsBackAndSaySo)
              secondsText->ChangeValue("7");
              Click(periodAcceptButton);
          },
-         "ATS501=00:00:07"},
+         "ATS501=00:00:07", "00:00:01"},
     };
     for (const Case& c : cases)
     {
@@ -159,6 +162,8 @@ TEST_F(Conversation, RefusedWritesPutTheSettingsBackAndSaySo)
         EXPECT_TRUE(startCheck->IsEnabled());
         EXPECT_TRUE(startStopEnabledCheck->IsEnabled());
         EXPECT_EQ(periodSeconds, 1);
+        EXPECT_EQ(hoursText->GetValue() + ":" + minutesText->GetValue() + ":" + secondsText->GetValue(), c.boxes)
+            << "the logger's period, not the refused one";
     }
     // A period of no time at all is no period: refused before anything is sent.
     m_boxes.Clear();
@@ -185,6 +190,133 @@ TEST_F(Conversation, StartChecksAreOffWhileAWriteRunsAndShowTheLoggerAfterIt)
     EXPECT_FALSE(startStopEnabledCheck->IsEnabled()) << "a cycle runs: no button, clock or period change";
     EXPECT_FALSE(periodAcceptButton->IsEnabled());
     EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_SETTINGS_CHANGED)});
+}
+
+TEST_F(Conversation, AWriteCutByTheLinksEndLeavesNoHoldOnTheStartChecks)
+{
+    // A period write (no cycle: both checks on when it began) ends with the link. The
+    // next connection finds a cycle running, where only the start check is on, and a
+    // refused stop puts back what that conversation found, not what the first one did.
+    struct Way
+    {
+        const char* what;
+        std::vector<std::string> options; // the first logger's
+        bool load;                        // the load tool ends the write
+    };
+    const Way ways[] = {
+        {"watchdog", {"--silent-after", "9"}, false},
+        {"give-up", {"--extra-line-after", "9", "--extra-lines", "12", "--extra-line-gap-ms", "300"}, false},
+        {"hang-up", {"--hangup-after", "9"}, false},
+        // The "+++" meets unsolicited lines for seconds: the load comes meanwhile.
+        {"load", {"--extra-line-after", "9", "--extra-lines", "12", "--extra-line-gap-ms", "300"}, true},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(Connect(way.options));
+        ASSERT_TRUE(startCheck->IsEnabled());
+        ASSERT_TRUE(startStopEnabledCheck->IsEnabled());
+        hoursText->ChangeValue("0");
+        minutesText->ChangeValue("0");
+        secondsText->ChangeValue("7");
+        Click(periodAcceptButton);
+        ASSERT_FALSE(startStopEnabledCheck->IsEnabled()) << "held while the write runs";
+        if (way.load)
+        {
+            ASSERT_TRUE(WriteFileReplacing(m_dir.File("plik.txt"), "N:1;T8=1C;\r\n"));
+            m_boxes.PushId(wxID_YES);
+            m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "plik.txt", {}, {}});
+            ClickTool(ID_TOOL_LOAD);
+            ASSERT_EQ(linkState, LINK_NONE);
+        }
+        else
+        {
+            ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 15000ms));
+            ASSERT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
+        }
+        ASSERT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+
+        m_logger.reset();
+        m_boxes.Clear();
+        ASSERT_TRUE(Connect({"--status", "1001000", "--refuse-writes"}));
+        ASSERT_TRUE(startCheck->IsEnabled());
+        ASSERT_TRUE(startCheck->GetValue());
+        ASSERT_FALSE(startStopEnabledCheck->IsEnabled());
+        Click(startCheck);
+        ASSERT_TRUE(WaitQuiet());
+        EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_SETTING_REFUSED)});
+        EXPECT_TRUE(startCheck->GetValue()) << "the cycle still runs";
+        EXPECT_TRUE(startCheck->IsEnabled());
+        EXPECT_FALSE(startStopEnabledCheck->IsEnabled()) << "no button change while a cycle runs";
+        CloseSession();
+    }
+}
+
+// ----------------------------------------------------------------------------
+// what answers a write
+// ----------------------------------------------------------------------------
+
+TEST_F(Conversation, OnlyALineThatCameAfterTheWriteCanRefuseIt)
+{
+    // The test plays the logger: it answers "+++" with "OK" and `beforeCommand` in one
+    // piece, so that those bytes are in when the write goes out, then the write with
+    // `afterCommand`.
+    struct Case
+    {
+        const char* what;
+        std::string beforeCommand;
+        std::string afterCommand;
+        unsigned message;
+    };
+    const std::string record =
+        "N:7 Time:14:05:16 T1=21.50C T2=21.60C T3=21.70C T4=21.80C T5=21.90C T6=22.00C T7=22.10C T8=22.20C\r";
+    const Case cases[] = {
+        {"a record, then OK", "", record + "OK\r", MSG_SETTINGS_CHANGED},
+        {"the rest of a line begun before the write, then OK", "RTC AL", "ARM\rOK\r", MSG_SETTINGS_CHANGED},
+        {"a whole line before the write, then OK", "RTC ALARM\r", "OK\r", MSG_SETTINGS_CHANGED},
+        {"another line after the write", "", "RTC ALARM\r", MSG_SETTING_REFUSED},
+        {"ERROR after the write", "", "ERROR\r", MSG_SETTING_REFUSED},
+    };
+    SilentPort port(m_dir.Path(), 1, true);
+    WriteSettings(1, 7);
+    MakeFrame();
+    ASSERT_TRUE(ConnectToCommandMode(20000ms));
+    port.AnswerProbes(false);
+    size_t seen = port.Received().size();
+    // Waits for the command to come after what was seen so far, then answers it.
+    auto answer = [&port, &seen](const std::string& command, const std::string& reply) {
+        size_t at = std::string::npos;
+        const bool came = PumpUntil(
+            [&] {
+                at = port.Received().find(command, seen);
+                return at != std::string::npos;
+            },
+            5000ms);
+        if (!came)
+            return testing::AssertionFailure() << "no " << command << " after " << port.Received().substr(seen);
+        seen = at + command.size();
+        port.Write(reply);
+        return testing::AssertionSuccess();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_boxes.Clear();
+        linkState = LINK_ONLINE;
+        hoursText->ChangeValue("0");
+        minutesText->ChangeValue("0");
+        secondsText->ChangeValue("7");
+        Click(periodAcceptButton);
+        ASSERT_TRUE(answer("+++", "OK\r" + c.beforeCommand));
+        ASSERT_TRUE(answer("ATS501=00:00:07\r", c.afterCommand));
+        ASSERT_TRUE(answer("ATO\r", "OK\r"));
+        ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 5000ms));
+        EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(c.message)});
+        EXPECT_EQ(linkState, LINK_ONLINE);
+        EXPECT_TRUE(ConversationIdle());
+        // An "OK" that comes after the refusal finds no conversation to answer.
+        PumpFor(100ms);
+    }
 }
 
 // ----------------------------------------------------------------------------

@@ -191,6 +191,7 @@ void ResetProgramState()
     ResetApplicationState();
     ResetLinkState();
     ResetDeviceValues();
+    ResetServiceState();
     ResetMeasurementState();
     ResetChartState();
     ResetImportPageState();
