@@ -429,6 +429,88 @@ TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
 }
 
 // ----------------------------------------------------------------------------
+// a peer on the line that the test speaks for
+// ----------------------------------------------------------------------------
+
+class ImportPeer : public FrameTest
+{
+protected:
+    bool DelayFrame() const override { return true; }
+
+    /// On line with a port that answers only "+++" (the connect conversation cut once it
+    /// has), on the import page with its buttons enabled.
+    void GoOnline()
+    {
+        m_peer = std::make_unique<SilentPort>(m_dir.Path(), 1, true);
+        WriteSettings(1, 7);
+        MakeFrame();
+        ASSERT_TRUE(ConnectToCommandMode(20000ms));
+        linkState = LINK_ONLINE;
+        ClickTab(3);
+        ASSERT_TRUE(importButton->IsEnabled());
+    }
+
+    /// Waits until what the program sent since `from` bytes is `commands`.
+    bool SentSince(size_t from, const std::string& commands) const
+    {
+        return PumpUntil([&] { return m_peer->Received().substr(from) == commands; }, 3000ms);
+    }
+
+    /// A record of the stream whose "C" comes before the next command and its CR LF after.
+    void RecordUpToItsC(int number)
+    {
+        const int before = measurementCount;
+        m_peer->Write("N:" + std::to_string(number) +
+                      " Time:13:30:00 T1=20.1C T2=20.2C T3=20.3C T4=20.4C T5=20.5C T6=20.6C T7=20.7C T8=20.8C");
+        ASSERT_TRUE(PumpUntil([before] { return measurementCount == before + 1; }, 2000ms));
+    }
+
+    std::unique_ptr<SilentPort> m_peer;
+};
+
+TEST_F(ImportPeer, LoneLineEndAfterAFileCommandIsNoReply)
+{
+    GoOnline();
+    RecordUpToItsC(7);
+    size_t mark = m_peer->Received().size();
+    Click(refreshFilesButton);
+    ASSERT_TRUE(SentSince(mark, "PLIK_LIST\r"));
+    m_peer->Write("\r\nP0000001.TXT ST:240105-070000;SP:240105-072000;IE:2;RR:200\r");
+    ASSERT_TRUE(SentSince(mark, "PLIK_LIST\rOKF\r"));
+    m_peer->Write("OK\r");
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    PumpFor(100ms);
+    EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_LIST\rOKF\r") << "one acknowledgement, for the entry";
+    EXPECT_EQ(fileCount, 1);
+    EXPECT_EQ(fileGrid->GetCellValue(0, 0), "P0000001.TXT");
+    EXPECT_TRUE(fileGrid->GetCellValue(1, 0).empty());
+    EXPECT_TRUE(fileGrid->GetCellValue(1, 1).empty()) << "no blank entry";
+
+    ClickCell(fileGrid, 0, 1);
+    RecordUpToItsC(8);
+    mark = m_peer->Received().size();
+    Click(importButton);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\r"));
+    const char* const records[] = {
+        "N:1 Time:07:00:00 T1=19.1C T2=19.2C T3=19.3C T4=19.4C T5=19.5C T6=19.6C T7=19.7C T8=19.8C\r",
+        "N:2 Time:07:20:00 T1=18.1C T2=18.2C T3=18.3C T4=18.4C T5=18.5C T6=18.6C T7=18.7C T8=18.8C\r",
+    };
+    m_peer->Write(std::string("\r\n") + records[0]);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\rOKF\r"));
+    m_peer->Write(records[1]);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r"));
+    m_peer->Write("OK\r");
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    PumpFor(100ms);
+    EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r");
+    ASSERT_EQ(measurementCount, 2);
+    EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:1");
+    EXPECT_EQ(measurementGrid->GetCellValue(1, 0), "N:2");
+    EXPECT_EQ(measurementGrid->GetCellValue(1, 9), "T8=18.8C");
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
+// ----------------------------------------------------------------------------
 // refused ranges (no logger needed: nothing may be sent)
 // ----------------------------------------------------------------------------
 
