@@ -4,8 +4,11 @@
 //              list, the selection, ranges and the record import in a real frame
 /////////////////////////////////////////////////////////////////////////////
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -14,10 +17,12 @@
 #include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
+#include "measure/MeasurementStream.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -426,6 +431,79 @@ TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
         EXPECT_TRUE(measurementGrid->GetCellValue(row, 9).EndsWith("C")) << row;
     }
     EXPECT_EQ(RecordNumber(8), RecordNumber(7) + 1);
+}
+
+TEST_F(ImportPage, RecordDueAsTheTransferIsAskedForIsStoredAndRecordedAsLive)
+{
+    struct Case
+    {
+        const char* what;
+        const char* start;
+        const char* command;
+        int first;
+    };
+    // The live record at the command carries the stream's next number, never 1 or 2 here.
+    const Case cases[] = {
+        {"whole file", FILE_START, "PLIK_RETRY P0000001.TXT;0;7\\r", 1},
+        {"from the second record", "24-01-05 07:30:00", "PLIK_RETRY P0000001.TXT;2;7\\r", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GoOnline({"--record-at-retry", "--period", "1.5", "--first-record", "0.3"});
+        Refresh();
+        SelectRow(0);
+        importStartText->ChangeValue(c.start);
+        importEndText->ChangeValue(FILE_END);
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                const std::optional<uint32_t> last = LastLiveRecordNumber();
+                return last && *last >= 2;
+            },
+            5000ms));
+        // Right after a live record, so that no other is on the line with the command.
+        const int before = measurementCount;
+        ASSERT_TRUE(PumpUntil([before] { return measurementCount != before; }, 5000ms));
+        const uint32_t lastLive = *LastLiveRecordNumber();
+        Click(importButton);
+        ASSERT_TRUE(WaitQuiet()) << Logger().Transcript();
+
+        const std::vector<std::string> commands = CommandsFrom(c.command);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands[0], c.command);
+        EXPECT_EQ(commands.size(), static_cast<size_t>(7 - c.first + 2)) << "one acknowledgement per file record";
+        const std::vector<std::vector<std::string>> sent =
+            RecordsIn(TranscriptBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
+        ASSERT_GE(sent.size(), static_cast<size_t>(7 - c.first + 2)) << Logger().Transcript();
+        const std::vector<std::string>& live = sent[0];
+        EXPECT_EQ(live[0], "N:" + std::to_string(lastLive + 1)) << "the stream's next record";
+        EXPECT_EQ(live[1].substr(0, 8), "Time:13:") << "the stream's, not the file's";
+        EXPECT_NE(live[0], "N:" + std::to_string(c.first));
+
+        // The live record where it came, then the file's records, each once.
+        const std::vector<std::vector<std::string>> rows = TableRows();
+        ASSERT_GE(rows.size(), static_cast<size_t>(7 - c.first + 2));
+        EXPECT_EQ(rows[0], live);
+        for (int k = c.first; k <= 7; ++k)
+            EXPECT_EQ(RecordNumber(k - c.first + 1), k) << "row " << k - c.first + 1;
+
+        // The recording holds every live record the logger sent, in order, once.
+        std::vector<std::string> liveNumbers;
+        for (const std::vector<std::string>& record : RecordsIn(TranscriptBytes(Logger().Transcript(), "TX")))
+            if (record[1].substr(0, 8) == "Time:13:")
+                liveNumbers.push_back(record[0]);
+        ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 3000ms));
+        std::vector<std::string> recorded;
+        std::istringstream lines(ReadFile(m_frame->Recording().Path()));
+        for (std::string line; std::getline(lines, line);)
+            recorded.push_back(line.substr(0, line.find(';')));
+        EXPECT_EQ(recorded, liveNumbers);
+        EXPECT_NE(std::find(recorded.begin(), recorded.end(), live[0]), recorded.end());
+        EXPECT_TRUE(m_boxes.Dialogs().empty());
+        const std::string recording = m_frame->Recording().Path();
+        CloseSession();
+        std::remove(recording.c_str()); // the next session records into the same day's file
+    }
 }
 
 // ----------------------------------------------------------------------------
