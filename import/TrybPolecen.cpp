@@ -5,7 +5,9 @@
 
 #include "import/TrybPolecen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <wx/gauge.h>
@@ -18,6 +20,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "measure/RecordParser.h"
 #include "service/TrybSerwisowy.h"
 
 namespace
@@ -34,7 +37,29 @@ bool EndsConversation(const char* line)
 {
     return std::strstr(line, "OK") != nullptr;
 }
+
+// The number the file's first record carries, until a line of the transfer has come: the
+// logger may finish a measurement of the stream first.
+std::optional<uint32_t> gs_firstFileRecord;
+
+/// A whole record that cannot be the file's first and that continues the live stream: the
+/// measurement that fell due as the command came in.
+bool IsLiveRecordBeforeTransfer(const char* line)
+{
+    if (!gs_firstFileRecord)
+        return false;
+    const RecordScan scan = ScanMeasurementRecord(line, std::strlen(line));
+    const std::optional<uint32_t> number = RecordNumber(scan.fields[0]);
+    const std::optional<uint32_t> lastLive = LastLiveRecordNumber();
+    return scan.complete && number && lastLive && *number != *gs_firstFileRecord &&
+           static_cast<uint64_t>(*number) == static_cast<uint64_t>(*lastLive) + 1;
+}
 } // namespace
+
+void ResetFileConversationState()
+{
+    gs_firstFileRecord.reset();
+}
 
 void TrybPolecen::RunFileSequence(const char* line)
 {
@@ -101,7 +126,12 @@ bool TrybPolecen::SendFileRetry()
         ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
         return false;
     }
-    return SendCommand(command.data(), command.size());
+    if (!SendCommand(command.data(), command.size()))
+        return false;
+    // A first number of 0 asks for the file from its first record, which is number 1.
+    const int32_t first = AtoiLike(BoxBytes(fromNumberText));
+    gs_firstFileRecord = static_cast<uint32_t>(std::max<int32_t>(first, 1));
+    return true;
 }
 
 bool TrybPolecen::SendFileAck()
@@ -125,6 +155,14 @@ bool TrybPolecen::HandleRecordReply(const char* line)
 {
     if (EndsConversation(line))
         return true;
+    if (IsLiveRecordBeforeTransfer(line))
+    {
+        // Stored as the stream's; the step still waits for the file's first record.
+        StoreLiveRecord(line, static_cast<int>(std::strlen(line)));
+        ObslugaUART().ReplyNotAccepted();
+        return false;
+    }
+    gs_firstFileRecord.reset();
     const std::string record(line);
     SendFileAck();
     // A line that is no complete record stores nothing; the transfer goes on.

@@ -15,6 +15,9 @@ enum : uint8_t
     FILE_RECORD_REPLY = 3
 };
 
+/// Forgets what the record conversation under way expects (program start).
+void ResetFileConversationState();
+
 class TrybPolecen
 {
 public:

@@ -91,6 +91,7 @@ void ResetImportPageState()
     rangeEndStamp = StampFields();
     measurementInterval = 0;
     gs_buttonsFollowLink = false;
+    ResetFileConversationState();
 }
 
 std::string BoxBytes(const wxTextCtrl* box)

@@ -146,7 +146,9 @@ bool TakeReplyLine(char* line, bool& ready)
 }
 
 /// A line that, after the record head held back at the conversation's start, makes a
-/// complete record is a live record: stored in the table, and no reply.
+/// complete record is live: stored in the table with every other whole record it holds (a
+/// head whose "T8=" is damaged ends at the next record's "N:", which the line completes),
+/// and no reply.
 bool TakeLiveRecord(const char* line)
 {
     if (gs_liveRecords == LiveRecords::None)
@@ -158,7 +160,7 @@ bool TakeLiveRecord(const char* line)
         gs_liveRecords = LiveRecords::None;
     if (!ScanMeasurementRecord(candidate.data(), candidate.size()).complete)
         return false;
-    StoreLiveRecord(candidate.data(), static_cast<int>(candidate.size()));
+    StoreLiveRecords(candidate.data(), static_cast<int>(candidate.size()));
     return true;
 }
 
@@ -296,9 +298,10 @@ bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
     ready = false;
     replyLineBegunBeforeCommand = gs_lineBegunBeforeCommand;
     gs_lineBegunBeforeCommand = false;
-    if (TakeLiveRecord(line))
+    // An empty line is no reply: a CR alone ends a record whose "C" came before the command.
+    if (TakeLiveRecord(line) || line[0] == 0)
     {
-        // Stored; the step still waits for its reply.
+        // The step still waits for its reply.
         ObslugaUART().ReplyNotAccepted();
         return true;
     }

@@ -26,6 +26,7 @@ namespace
 bool gs_rowsReserved = false;
 // Records now stored come from the live stream.
 bool gs_live = false;
+std::optional<uint32_t> gs_lastLiveNumber;
 
 // The grid whose view is held (in a batch) until the timer lets it go; empty once the
 // grid has been destroyed.
@@ -73,6 +74,8 @@ void StoreRecord(wxGrid* grid, MeasurementTable& table, const RecordScan& scan)
         return;
     if (measurementStoreHook)
         measurementStoreHook(scan.fields);
+    if (gs_live)
+        gs_lastLiveNumber = RecordNumber(scan.fields[0]);
     if (gs_live && liveRecordStored)
         liveRecordStored(row);
     // SetCellBytes bypasses the grid, which therefore has to be told to repaint.
@@ -110,6 +113,7 @@ void ResetMeasurementState()
     measurementTableWrapped = false;
     measurementRingRows = MEASUREMENT_ROWS_MAX;
     gs_rowsReserved = false;
+    gs_lastLiveNumber.reset();
 }
 
 bool ParseMeasurementRecord(const char* text, int length)
@@ -151,6 +155,11 @@ int StoreLiveRecords(const char* text, int length)
     const int consumed = StoreMeasurementRecords(text, length);
     gs_live = false;
     return consumed;
+}
+
+std::optional<uint32_t> LastLiveRecordNumber()
+{
+    return gs_lastLiveNumber;
 }
 
 void ReserveMeasurementRows(int rows)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 /// Rows of the measurement grid at start and after a clear.
@@ -50,6 +51,9 @@ extern void (*liveRecordStored)(int row);
 /// row stored is also handed to liveRecordStored.
 bool StoreLiveRecord(const char* text, int length);
 int StoreLiveRecords(const char* text, int length);
+/// The number of the last record stored from the live stream, kept through clears, imports
+/// and loads; nothing before the first, or when the last had no readable number.
+std::optional<uint32_t> LastLiveRecordNumber();
 
 /// Gives measurementGrid at least `rows` rows (at most MEASUREMENT_ROWS_MAX) in one step,
 /// for a transfer that knows how many records it brings: appending a row per record

@@ -88,6 +88,25 @@ RecordScan ScanMeasurementRecord(const char* text, std::size_t length)
     return scan;
 }
 
+std::optional<uint32_t> RecordNumber(std::string_view field)
+{
+    if (field.substr(0, RECORD_KEYS[0].size()) != RECORD_KEYS[0])
+        return std::nullopt;
+    const std::string_view digits = field.substr(RECORD_KEYS[0].size());
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
 std::string_view PendingRecordStart(std::string_view text)
 {
     for (const std::string_view key : {RECORD_KEYS[0], RECORD_KEYS[2]})

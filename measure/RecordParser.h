@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 /// Longest cell text, key included.
@@ -50,6 +51,10 @@ struct RecordScan
 /// Finds the first complete record in text[0..length), which need not be terminated.
 /// A NUL byte ends the text for every search.
 RecordScan ScanMeasurementRecord(const char* text, std::size_t length);
+
+/// The measurement number of a record's "N:" field as a cell holds it ("N:42" gives 42), or
+/// nothing when the field is missing or holds anything but decimal digits after its key.
+std::optional<uint32_t> RecordNumber(std::string_view field);
 
 /// The start of a record still on the line in the text left after the complete records
 /// were taken: from its "N:" (or "T1=" without one) to the end, or the end of the text

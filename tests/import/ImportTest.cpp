@@ -4,8 +4,11 @@
 //              list, the selection, ranges and the record import in a real frame
 /////////////////////////////////////////////////////////////////////////////
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -14,10 +17,12 @@
 #include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
+#include "measure/MeasurementStream.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -426,6 +431,161 @@ TEST_F(ImportPage, LiveRecordsFollowTheImportedRows)
         EXPECT_TRUE(measurementGrid->GetCellValue(row, 9).EndsWith("C")) << row;
     }
     EXPECT_EQ(RecordNumber(8), RecordNumber(7) + 1);
+}
+
+TEST_F(ImportPage, RecordDueAsTheTransferIsAskedForIsStoredAndRecordedAsLive)
+{
+    struct Case
+    {
+        const char* what;
+        const char* start;
+        const char* command;
+        int first;
+    };
+    // The live record at the command carries the stream's next number, never 1 or 2 here.
+    const Case cases[] = {
+        {"whole file", FILE_START, "PLIK_RETRY P0000001.TXT;0;7\\r", 1},
+        {"from the second record", "24-01-05 07:30:00", "PLIK_RETRY P0000001.TXT;2;7\\r", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GoOnline({"--record-at-retry", "--period", "1.5", "--first-record", "0.3"});
+        Refresh();
+        SelectRow(0);
+        importStartText->ChangeValue(c.start);
+        importEndText->ChangeValue(FILE_END);
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                const std::optional<uint32_t> last = LastLiveRecordNumber();
+                return last && *last >= 2;
+            },
+            5000ms));
+        // Right after a live record, so that no other is on the line with the command.
+        const int before = measurementCount;
+        ASSERT_TRUE(PumpUntil([before] { return measurementCount != before; }, 5000ms));
+        const uint32_t lastLive = *LastLiveRecordNumber();
+        Click(importButton);
+        ASSERT_TRUE(WaitQuiet()) << Logger().Transcript();
+
+        const std::vector<std::string> commands = CommandsFrom(c.command);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands[0], c.command);
+        EXPECT_EQ(commands.size(), static_cast<size_t>(7 - c.first + 2)) << "one acknowledgement per file record";
+        const std::vector<std::vector<std::string>> sent =
+            RecordsIn(TranscriptBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
+        ASSERT_GE(sent.size(), static_cast<size_t>(7 - c.first + 2)) << Logger().Transcript();
+        const std::vector<std::string>& live = sent[0];
+        EXPECT_EQ(live[0], "N:" + std::to_string(lastLive + 1)) << "the stream's next record";
+        EXPECT_EQ(live[1].substr(0, 8), "Time:13:") << "the stream's, not the file's";
+        EXPECT_NE(live[0], "N:" + std::to_string(c.first));
+
+        // The live record where it came, then the file's records, each once.
+        const std::vector<std::vector<std::string>> rows = TableRows();
+        ASSERT_GE(rows.size(), static_cast<size_t>(7 - c.first + 2));
+        EXPECT_EQ(rows[0], live);
+        for (int k = c.first; k <= 7; ++k)
+            EXPECT_EQ(RecordNumber(k - c.first + 1), k) << "row " << k - c.first + 1;
+
+        // The recording holds every live record the logger sent, in order, once.
+        std::vector<std::string> liveNumbers;
+        for (const std::vector<std::string>& record : RecordsIn(TranscriptBytes(Logger().Transcript(), "TX")))
+            if (record[1].substr(0, 8) == "Time:13:")
+                liveNumbers.push_back(record[0]);
+        ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 3000ms));
+        std::vector<std::string> recorded;
+        std::istringstream lines(ReadFile(m_frame->Recording().Path()));
+        for (std::string line; std::getline(lines, line);)
+            recorded.push_back(line.substr(0, line.find(';')));
+        EXPECT_EQ(recorded, liveNumbers);
+        EXPECT_NE(std::find(recorded.begin(), recorded.end(), live[0]), recorded.end());
+        EXPECT_TRUE(m_boxes.Dialogs().empty());
+        const std::string recording = m_frame->Recording().Path();
+        CloseSession();
+        std::remove(recording.c_str()); // the next session records into the same day's file
+    }
+}
+
+// ----------------------------------------------------------------------------
+// a peer on the line that the test speaks for
+// ----------------------------------------------------------------------------
+
+class ImportPeer : public FrameTest
+{
+protected:
+    bool DelayFrame() const override { return true; }
+
+    /// On line with a port that answers only "+++" (the connect conversation cut once it
+    /// has), on the import page with its buttons enabled.
+    void GoOnline()
+    {
+        m_peer = std::make_unique<SilentPort>(m_dir.Path(), 1, true);
+        WriteSettings(1, 7);
+        MakeFrame();
+        ASSERT_TRUE(ConnectToCommandMode(20000ms));
+        linkState = LINK_ONLINE;
+        ClickTab(3);
+        ASSERT_TRUE(importButton->IsEnabled());
+    }
+
+    /// Waits until what the program sent since `from` bytes is `commands`.
+    bool SentSince(size_t from, const std::string& commands) const
+    {
+        return PumpUntil([&] { return m_peer->Received().substr(from) == commands; }, 3000ms);
+    }
+
+    /// A record of the stream whose "C" comes before the next command and its CR LF after.
+    void RecordUpToItsC(int number)
+    {
+        const int before = measurementCount;
+        m_peer->Write("N:" + std::to_string(number) +
+                      " Time:13:30:00 T1=20.1C T2=20.2C T3=20.3C T4=20.4C T5=20.5C T6=20.6C T7=20.7C T8=20.8C");
+        ASSERT_TRUE(PumpUntil([before] { return measurementCount == before + 1; }, 2000ms));
+    }
+
+    std::unique_ptr<SilentPort> m_peer;
+};
+
+TEST_F(ImportPeer, LoneLineEndAfterAFileCommandIsNoReply)
+{
+    GoOnline();
+    RecordUpToItsC(7);
+    size_t mark = m_peer->Received().size();
+    Click(refreshFilesButton);
+    ASSERT_TRUE(SentSince(mark, "PLIK_LIST\r"));
+    m_peer->Write("\r\nP0000001.TXT ST:240105-070000;SP:240105-072000;IE:2;RR:200\r");
+    ASSERT_TRUE(SentSince(mark, "PLIK_LIST\rOKF\r"));
+    m_peer->Write("OK\r");
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    PumpFor(100ms);
+    EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_LIST\rOKF\r") << "one acknowledgement, for the entry";
+    EXPECT_EQ(fileCount, 1);
+    EXPECT_EQ(fileGrid->GetCellValue(0, 0), "P0000001.TXT");
+    EXPECT_TRUE(fileGrid->GetCellValue(1, 0).empty());
+    EXPECT_TRUE(fileGrid->GetCellValue(1, 1).empty()) << "no blank entry";
+
+    ClickCell(fileGrid, 0, 1);
+    RecordUpToItsC(8);
+    mark = m_peer->Received().size();
+    Click(importButton);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\r"));
+    const char* const records[] = {
+        "N:1 Time:07:00:00 T1=19.1C T2=19.2C T3=19.3C T4=19.4C T5=19.5C T6=19.6C T7=19.7C T8=19.8C\r",
+        "N:2 Time:07:20:00 T1=18.1C T2=18.2C T3=18.3C T4=18.4C T5=18.5C T6=18.6C T7=18.7C T8=18.8C\r",
+    };
+    m_peer->Write(std::string("\r\n") + records[0]);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\rOKF\r"));
+    m_peer->Write(records[1]);
+    ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r"));
+    m_peer->Write("OK\r");
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    PumpFor(100ms);
+    EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r");
+    ASSERT_EQ(measurementCount, 2);
+    EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:1");
+    EXPECT_EQ(measurementGrid->GetCellValue(1, 0), "N:2");
+    EXPECT_EQ(measurementGrid->GetCellValue(1, 9), "T8=18.8C");
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
 }
 
 // ----------------------------------------------------------------------------

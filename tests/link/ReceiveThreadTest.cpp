@@ -389,6 +389,63 @@ TEST_F(LinkDispatch, LineInPiecesTwoLinesAtOnceAndStaleBytes)
     EXPECT_EQ(gs_seen.size(), 1u);
 }
 
+TEST_F(LinkDispatch, EveryWholeRecordAroundAHeldHeadIsStoredOnce)
+{
+    SilentPort com1(m_dir.Path(), 1, true);
+    WriteSettings(1, 7);
+    MakeFrame();
+    ASSERT_TRUE(GoOnlineQuietly());
+    com1.AnswerProbes(false);
+
+    // A record whose "T8=" is damaged ends only where the next begins; that one is half
+    // sent when the conversation starts, and the logger finishes it before it answers.
+    struct Case
+    {
+        const char* command;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {"+++", LINK_SERVICE},
+        {"PLIK_LIST\r", LINK_FILE},
+        {"PLIK_RETRY P0000001.TXT;0;2\r", LINK_FILE},
+    };
+    int number = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        linkState = LINK_ONLINE;
+        ClearMeasurementTable(measurementCount);
+        gs_seen.clear();
+        const std::string damaged = "N:" + std::to_string(number) +
+                                    " Time:10:00:00 T1=20.1C T2=20.2C T3=20.3C T4=20.4C T5=20.5C T6=20.6C "
+                                    "T7=20.7C T8 20.8C\r\n";
+        const std::string head = "N:" + std::to_string(number + 1) + " Time:10:00:01 T1=21.1C T2=21.2C T3=";
+        com1.Write(damaged + head);
+        ASSERT_TRUE(PumpUntil([] { return rxWrite.load() != rxRing; }, 2000ms));
+        PumpFor(100ms);
+        EXPECT_EQ(measurementCount, 0) << "no whole record yet";
+
+        // The conversation's first command leaves the stream, as the conversations send it.
+        const size_t before = com1.Received().size();
+        ASSERT_TRUE(ObslugaUART().SendCommand(c.command, std::strlen(c.command)));
+        linkState = c.state;
+        ASSERT_TRUE(PumpUntil([&] { return com1.Received().size() >= before + std::strlen(c.command); }, 2000ms));
+        com1.Write("21.3C T4=21.4C T5=21.5C T6=21.6C T7=21.7C T8=21.8C\r\nOK\r");
+        ASSERT_TRUE(PumpUntil([] { return !gs_seen.empty(); }, 2000ms));
+        PumpFor(100ms);
+        ASSERT_EQ(gs_seen.size(), 1u) << gs_seen[0].line;
+        EXPECT_EQ(gs_seen[0].line, "OK");
+        ASSERT_EQ(measurementCount, 2);
+        EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:" + std::to_string(number));
+        EXPECT_EQ(measurementGrid->GetCellValue(0, 7), "T6=20.6C");
+        EXPECT_EQ(measurementGrid->GetCellValue(1, 0), "N:" + std::to_string(number + 1));
+        EXPECT_EQ(measurementGrid->GetCellValue(1, 4), "T3=21.3C");
+        EXPECT_EQ(measurementGrid->GetCellValue(1, 9), "T8=21.8C");
+        number += 2;
+    }
+    EXPECT_TRUE(m_boxes.Dialogs().empty());
+}
+
 TEST_F(LinkDispatch, ConversationRunsAtLineSpeed)
 {
     // A card import answers "OKF" to every record line and waits for the next: with a

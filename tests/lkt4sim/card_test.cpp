@@ -184,6 +184,31 @@ TEST(DeviceCard, RecordLineCutShortThenTheTransferGoesOn)
     EXPECT_EQ(Fields(records[3])[0], "N:4");
 }
 
+TEST(DeviceCard, RecordDueAtARetryGoesOutWholeBeforeTheTransfer)
+{
+    DeviceConfig config = TestConfig();
+    config.recordAtRetry = true;
+    config.period = 10 * kSec;
+    Wire wire(config);
+    wire.Open();
+    EXPECT_EQ(Fields(wire.RunFor(11 * kSec))[0], "N:1");
+    wire.Send("PLIK_RETRY P0000001.TXT;2;3\r");
+    const std::string live = wire.ReadUntil('\n');
+    const std::vector<std::string> fields = Fields(live);
+    EXPECT_EQ(fields[0], "N:2");
+    EXPECT_EQ(fields[1], "Time:" + FormatClockTime(TestClock() + 11));
+    EXPECT_EQ(live.substr(live.size() - 3), "C\r\n");
+    EXPECT_EQ(Fields(wire.ReadUntil('\r'))[0], "N:2") << "then the file's first";
+    EXPECT_EQ(Fields(wire.Ask("OKF\r"))[0], "N:3");
+    EXPECT_EQ(wire.Ask("OKF\r"), "OK\r");
+    // One record per retry, and none when the transfer is asked for outside the stream.
+    wire.Send("PLIK_RETRY P0000001.TXT;1;1\r");
+    EXPECT_EQ(Fields(wire.ReadUntil('\n'))[0], "N:3");
+    EXPECT_EQ(Fields(wire.ReadUntil('\r'))[0], "N:1");
+    EXPECT_EQ(wire.Ask("OKF\r"), "OK\r");
+    EXPECT_EQ(wire.Ask("PLIK_LIST\r").substr(0, 13), "P0000001.TXT ");
+}
+
 TEST(DeviceCard, DropInARecordLineLeavesItUnfinishedAndTheLoggerSilent)
 {
     DeviceConfig config = TestConfig();

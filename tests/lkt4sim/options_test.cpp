@@ -104,10 +104,11 @@ TEST(SimOptions, CardNamesAndRecordFaults)
     Options options;
     std::string error;
     ASSERT_TRUE(Parse({ "--file-name", "2=BOOK.TXT", "--file-name=3=A B", "--cut-record", "4",
-                        "--drop-in-record", "9" }, options, error)) << error;
+                        "--drop-in-record", "9", "--record-at-retry" }, options, error)) << error;
     EXPECT_EQ(options.device.card.names, (std::map<int, std::string>{ { 2, "BOOK.TXT" }, { 3, "A B" } }));
     EXPECT_EQ(options.device.cutRecord, 4);
     EXPECT_EQ(options.device.dropInRecord, 9);
+    EXPECT_TRUE(options.device.recordAtRetry);
 }
 
 TEST(SimOptions, BadCommandLinesAreRefused)

@@ -3,11 +3,35 @@
 // Purpose:     Finding records in received text, without a grid
 /////////////////////////////////////////////////////////////////////////////
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "measure/RecordParser.h"
+
+TEST(RecordNumber, OnlyAWholeDecimalNumberAfterTheKey)
+{
+    const struct
+    {
+        std::string field;
+        std::optional<uint32_t> number;
+    } cases[] = {
+        {"N:42", 42u},
+        {"N:0", 0u},
+        {"N:007", 7u},
+        {"N:4294967295", 4294967295u},
+        {"N:4294967296", std::nullopt}, // beyond the counter
+        {"N:", std::nullopt},
+        {"", std::nullopt},
+        {"N:12a", std::nullopt},
+        {"N:-1", std::nullopt},
+        {"N: 5", std::nullopt},
+        {"T1=21.5C", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordNumber(c.field), c.number) << '"' << c.field << '"';
+}
 
 TEST(PendingRecordStart, KeepsFromTheRecordKeyOrItsFirstBytes)
 {

@@ -494,6 +494,14 @@ void Device::StartFileList(Micros now)
 
 void Device::StartFileRecords(const std::string& arguments, Micros now)
 {
+    if (m_config.recordAtRetry && m_mode == Mode::Streaming)
+    {
+        // The measurement falls due as the command comes in: its record leaves first.
+        ++m_counter;
+        ++m_sample;
+        Queue(FormatRecord(m_counter, m_clock.Seconds(now), m_thermometers, 0, m_sample) + "\r\n",
+              std::max(now, m_lineFree), m_byteTime);
+    }
     // "name;first;last"
     m_mode = Mode::FileRecords;
     m_file = nullptr;

@@ -52,6 +52,7 @@ struct DeviceConfig
     long hangupMidReply = -1;           ///< >= 0: half the reply to command K+1, then the line is hung up
     long cutRecord = -1;                ///< > 0: record line k of each transfer stops halfway, CR follows
     long dropInRecord = -1;             ///< > 0: record line k of each transfer stops halfway, then silence
+    bool recordAtRetry = false;         ///< a live record falls due as each "PLIK_RETRY" comes: it goes first
     long garbageBurst = 0;              ///< > 0: this many random bytes (any value) in one burst...
     long garbageBurstAfter = -1;        ///< ...right after the reply to command K (>= 0)
     Micros muteAfter = -1;              ///< >= 0: this long after the port's first opening, silence...

@@ -92,7 +92,7 @@ enum OptionId
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
     kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter,
     kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery,
-    kReplugAfter, kAway, kMuteAfter, kMuteFor, kLiveValues
+    kReplugAfter, kAway, kMuteAfter, kMuteFor, kLiveValues, kRecordAtRetry
 };
 
 const option kLongOptions[] = {
@@ -136,6 +136,7 @@ const option kLongOptions[] = {
     { "file-name", required_argument, nullptr, kFileName },
     { "cut-record", required_argument, nullptr, kCutRecord },
     { "drop-in-record", required_argument, nullptr, kDropInRecord },
+    { "record-at-retry", no_argument, nullptr, kRecordAtRetry },
     { "garbage-burst", required_argument, nullptr, kGarbageBurst },
     { "garbage-burst-after", required_argument, nullptr, kGarbageBurstAfter },
     { "replug-after", required_argument, nullptr, kReplugAfter },
@@ -317,6 +318,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case kFileName: ok = ParseFileName(arg, device.card); break;
         case kCutRecord: ok = ParseLong(arg, 1, 1000000000, device.cutRecord); break;
         case kDropInRecord: ok = ParseLong(arg, 1, 1000000000, device.dropInRecord); break;
+        case kRecordAtRetry: device.recordAtRetry = true; break;
         case kGarbageBurst: ok = ParseLong(arg, 1, 100000000, device.garbageBurst); break;
         case kGarbageBurstAfter: ok = ParseLong(arg, 0, 1000000000, device.garbageBurstAfter); break;
         case kReplugAfter:
@@ -490,6 +492,10 @@ Faults:
                       its CR follows at once; the transfer goes on
   --drop-in-record K  in every record transfer, record line K stops halfway
                       without CR and the logger falls silent for good
+  --record-at-retry   while streaming, a measurement falls due as each
+                      "PLIK_RETRY" comes in: its live record (the next number,
+                      the clock's time) goes out whole before the first line of
+                      the transfer
   --garbage-burst N   N random bytes (any value: CR, NUL and letters too; from
                       --seed) in one burst right after the reply to command
                       --garbage-burst-after K (escapes included), sent as fast as
