@@ -207,10 +207,17 @@ void OnReceiverLineGone(uint32_t generation)
     if (generation != gs_generation || !receiveThread)
         return;
     // What came before the hang-up is taken first: records are stored, a reply is answered.
-    ObslugaUART().PollOnce();
+    uart.PollOnce();
     if (generation != gs_generation || !receiveThread)
         return;
     if (lineGoneHandler)
+    // A command that the thread never took will never leave: every byte in the ring
+    // came before it.
+    ObslugaUART uart;
+    uart.PauseReceiver();
+    if (rxBeforeCommand < 0)
+        rxBeforeCommand = rxWrite.load() - rxRing;
+    uart.ResumeReceiver();
     {
         lineGoneHandler();
         return;
@@ -268,7 +275,9 @@ bool SettleBytesBeforeCommand()
 /// Takes a reply line that has become complete and hands it to its dispatcher at once.
 bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
 {
-    if (!portOpen.load())
+    // A thread that the line's hang-up ended has closed its port, but what it read is
+    // still the logger's.
+    if (!receiveThread)
         return false;
     if (!ready && (gs_beforeCommandPending || rxRead != rxWrite.load()))
     {
@@ -392,7 +401,10 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
         return false;
     if (!LinkUp())
     {
-        // The link is gone (the thread ended): nothing would ever send or answer.
+        // The link is gone (the thread ended): nothing would ever send or answer. The
+        // records it read before are the stream's all the same.
+        if (linkState == LINK_ONLINE)
+            PollMeasurementStream();
         DropLink(LINK_LOST);
         ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
         return false;
@@ -473,7 +485,7 @@ void ObslugaUART::ResumeReceiver()
 
 void ObslugaUART::PollMeasurementStream()
 {
-    if (!portOpen.load() || rxRead == rxWrite.load())
+    if (!receiveThread || rxRead == rxWrite.load())
         return;
     PauseReceiver();
     const long len = rxWrite.load() - rxRead;

@@ -250,11 +250,23 @@ SilentPort::SilentPort(const std::string& dir, int com, bool answerProbes) : m_c
 SilentPort::~SilentPort()
 {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     // The pty's number goes to the next one made, maybe by a test running beside this
     // one: no link may be left pointing at it.
     unlink(m_link.c_str());
+    if (m_master >= 0)
+        close(m_master);
+}
+
+void SilentPort::HangUp()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    unlink(m_link.c_str());
     close(m_master);
+    m_master = -1;
 }
 
 std::vector<SilentPort::Probe> SilentPort::Probes() const

@@ -76,6 +76,9 @@ public:
     /// While held, nothing that the program sends is read: its writes fill the pty and
     /// stall, as with a peer that stops reading.
     void HoldOutput(bool hold) { m_hold = hold; }
+    /// Closes the logger's end at once: the program's port sees the line hang up, as
+    /// with a pulled adapter. Bytes written before are the program's once it has read them.
+    void HangUp();
 
 private:
     void Watch();
