@@ -73,6 +73,8 @@ bool gs_beforeCommandPending = false;
 // The step under way: when its command went out, and how many lines it did not take.
 Clock::time_point gs_stepSent;
 int gs_linesNotTaken = 0;
+// The line under way has outgrown any reply line: its bytes can answer nothing.
+bool gs_lineOverlong = false;
 
 void ResetRingPointers()
 {
@@ -103,6 +105,8 @@ bool TakeReplyLine(char* line, bool& ready)
     uint8_t* end = static_cast<uint8_t*>(std::memchr(rxRead, lineTerminator, static_cast<size_t>(len)));
     if (!end)
     {
+        if (len >= REPLY_LINE_SIZE)
+            gs_lineOverlong = true;
         if (rxRead > rxRing)
         {
             std::memmove(rxRing, rxRead, static_cast<size_t>(len));
@@ -121,6 +125,7 @@ bool TakeReplyLine(char* line, bool& ready)
         return false;
     }
     *end = 0;
+    gs_lineOverlong = false;
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);
     line[size - 1] = 0;
@@ -327,6 +332,7 @@ void ResetLinkState()
     gs_liveRecords = LiveRecords::None;
     gs_beforeCommandPending = false;
     gs_linesNotTaken = 0;
+    gs_lineOverlong = false;
     linkState = LINK_NONE;
     portNumber = 0;
     baudIndex = 0;
@@ -440,6 +446,7 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
     receiveThread->Wake();
     gs_stepSent = Clock::now();
     gs_linesNotTaken = 0;
+    gs_lineOverlong = false;
     ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), static_cast<int32_t>(length), rxWrite.load());
     return true;
 }
@@ -456,6 +463,11 @@ void ObslugaUART::ReplyNotAccepted()
     }
     // A line that the step does not take must not leave it waiting without a watchdog.
     ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), 0, rxWrite.load());
+}
+
+bool ObslugaUART::InputMayStillAnswer() const
+{
+    return Clock::now() - gs_stepSent < std::chrono::milliseconds(STEP_GIVE_UP_MS) || !gs_lineOverlong;
 }
 
 void ObslugaUART::ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot)

@@ -95,6 +95,12 @@ public:
     void ReplyNotAccepted();
 
     void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
+    /// The watchdog saw bytes arrive since its last look: whether they may still bring the
+    /// step's reply. Not once the step has waited STEP_GIVE_UP_MS and the line under way has
+    /// outgrown any reply line (REPLY_LINE_SIZE bytes without a line end): a logger that
+    /// only babbles is given up like one that says nothing.
+    bool InputMayStillAnswer() const;
+
 
     // ------------------------------------------------------------------------
     // the poll

@@ -291,8 +291,13 @@ void SilentPort::Watch()
             usleep(5000);
             continue;
         }
+        if (m_babble)
+        {
+            static const std::string noise(256, 'x');
+            (void)!write(m_master, noise.data(), noise.size());
+        }
         pollfd p{m_master, POLLIN, 0};
-        const int n = poll(&p, 1, 20);
+        const int n = poll(&p, 1, m_babble ? 1 : 20);
         // While nobody has the port open the master reports a hang-up: just wait.
         if (n <= 0 || !(p.revents & POLLIN))
         {
