@@ -211,11 +211,6 @@ void OnReceiverLineGone(uint32_t generation)
 {
     if (generation != gs_generation || !receiveThread)
         return;
-    // What came before the hang-up is taken first: records are stored, a reply is answered.
-    uart.PollOnce();
-    if (generation != gs_generation || !receiveThread)
-        return;
-    if (lineGoneHandler)
     // A command that the thread never took will never leave: every byte in the ring
     // came before it.
     ObslugaUART uart;
@@ -223,6 +218,11 @@ void OnReceiverLineGone(uint32_t generation)
     if (rxBeforeCommand < 0)
         rxBeforeCommand = rxWrite.load() - rxRing;
     uart.ResumeReceiver();
+    // What came before the hang-up is taken first: records are stored, a reply is answered.
+    uart.PollOnce();
+    if (generation != gs_generation || !receiveThread)
+        return;
+    if (lineGoneHandler)
     {
         lineGoneHandler();
         return;
@@ -343,14 +343,14 @@ void ResetLinkState()
 // the link's life
 // ============================================================================
 
-bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok))
+bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok), bool waitForPort)
 {
     ResetRingPointers();
     txStart = txEnd = txBuffer;
     txPending = false;
     rxBeforeCommand = 0;
     gs_onOpened = onOpened;
-    if (StartReceiver(port, baudRate))
+    if (StartReceiver(port, baudRate, waitForPort))
         return true;
     gs_onOpened = nullptr;
     DropLink(LINK_LOST);
@@ -563,7 +563,7 @@ void ObslugaUART::PollOnce()
 // the receive thread
 // ============================================================================
 
-bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
+bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate, bool waitForPort)
 {
     if (!StopReceiver())
         return false;
@@ -571,7 +571,8 @@ bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
     events.input = &OnReceiverInput;
     events.opened = &OnReceiverOpened;
     events.lineGone = &OnReceiverLineGone;
-    auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events);
+    auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events,
+                                        waitForPort ? MyThread_UART_Rx::OPEN_LIMIT : std::chrono::milliseconds(0));
     if (!thread->IsUsable() || thread->Create() != wxTHREAD_NO_ERROR)
     {
         delete thread;

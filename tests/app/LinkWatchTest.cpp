@@ -5,7 +5,9 @@
 /////////////////////////////////////////////////////////////////////////////
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -202,6 +204,56 @@ TEST_F(HangUpTest, RecordsReadBeforeTheLineWentAreStoredAndRecorded)
         }
         CloseSession();
     }
+}
+
+// ----------------------------------------------------------------------------
+// the tries keep off the window's thread
+// ----------------------------------------------------------------------------
+
+struct PortOpen
+{
+    std::thread::id thread;
+    Clock::time_point when;
+};
+std::mutex g_opensMutex;
+std::vector<PortOpen> g_opens;
+
+void RecordOpen(uint8_t /*port*/)
+{
+    std::lock_guard<std::mutex> lock(g_opensMutex);
+    g_opens.push_back({std::this_thread::get_id(), Clock::now()});
+}
+
+TEST_F(LinkWatchTest, TriesOpenThePortOnTheReceiveThreadOnceATry)
+{
+    // A driver slow to open would freeze the window if a try opened the port there.
+    ASSERT_TRUE(LoggerSession({"--period", "0.2", "--replug-after", "3", "--away", "5"}));
+    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 10000ms));
+    {
+        std::lock_guard<std::mutex> lock(g_opensMutex);
+        g_opens.clear();
+    }
+    portOpenHook = &RecordOpen;
+    const int before = measurementCount;
+
+    // The tries while the adapter is away fail, and say why in the status bar.
+    ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_LINK).Contains("(brak portu)"); }, 5000ms))
+        << Status(STATUS_LINK);
+    EXPECT_TRUE(Reconnecting()) << Status(STATUS_LINK);
+    ASSERT_TRUE(PumpUntil([before] { return measurementCount >= before + 3; }, 20000ms)) << Logger().Transcript();
+    EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
+    EXPECT_FALSE(m_frame->Recording().Links().Trying());
+    portOpenHook = nullptr;
+
+    const std::thread::id window = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(g_opensMutex);
+    ASSERT_GE(g_opens.size(), 2u) << "a failed try and the one that found the logger";
+    for (const PortOpen& open : g_opens)
+        EXPECT_NE(open.thread, window) << "a try opened the port on the window's thread";
+    // One open a try, and the tries TRY_INTERVAL_MS apart.
+    for (std::size_t i = 1; i < g_opens.size(); ++i)
+        EXPECT_GE(g_opens[i].when - g_opens[i - 1].when, std::chrono::milliseconds(LinkWatch::TRY_INTERVAL_MS * 3 / 4))
+            << "open " << i;
 }
 
 TEST_F(LinkWatchTest, WithoutReconnectionAHangUpShowsNoResponseOnce)
