@@ -19,8 +19,8 @@ class wxCheckBox;
 
 /// One per frame. A hang-up or silence while the logger streams starts tries on the same
 /// port and rate every TRY_INTERVAL_MS; a try whose port opens (on the receive thread)
-/// runs the connect conversation, whose boxes go to the status bar instead. A wrong mode or a running
-/// registration stops the tries, and so does the user's own search.
+/// runs the connect conversation, whose boxes go to the status bar instead. A wrong mode
+/// or a running registration stops the tries, and so does the user's own search.
 class LinkWatch : public wxEvtHandler
 {
 public:
