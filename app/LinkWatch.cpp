@@ -14,8 +14,8 @@
 #include "app/ProceduryOgolne.h"
 #include "app/Recorder.h"
 #include "app/ZmienneStatyczne.h"
-#include "link/CComm.h"
 #include "link/ObslugaUART.h"
+#include "link/ReceiveBuffers.h"
 #include "measure/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
@@ -221,23 +221,14 @@ void LinkWatch::Try()
         return;
     }
     const uint32_t rate = static_cast<uint32_t>(baudTable[m_baudIndex & 7]);
-    // An unplugged adapter has no device: the open fails at once, and nothing waits.
-    CComm comm;
-    int error = 0;
-    if (!comm.OpenPort(static_cast<uint8_t>(m_port & 0xFF), rate, 8, 0, 0, FLOW_NONE, &error))
-    {
-        TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu"
-                  : error == EWOULDBLOCK || error == EBUSY                 ? "port zajęty przez inny program"
-                  : error == EACCES                                        ? "brak uprawnień do portu"
-                                                                           : "port nie otwiera się");
-        return;
-    }
-    comm.ClosePort();
     portNumber = m_port;
     baudIndex = m_baudIndex;
     m_phase = Phase::Connecting;
     Changed();
-    if (!ObslugaUART().StartLink(m_port, rate, &LinkWatch::OnTryOpened))
+    // The receive thread opens the port, once: a driver that takes its time with an open
+    // keeps that thread waiting, never the window. An unplugged adapter has no device, and
+    // the try fails at once.
+    if (!ObslugaUART().StartLink(m_port, rate, &LinkWatch::OnTryOpened, false))
         TryFailed("port nie otwiera się");
     else
         m_timer.Start(CONNECTING_CHECK_MS, wxTIMER_ONE_SHOT);
@@ -248,9 +239,15 @@ void LinkWatch::OnTryOpened(bool ok)
     if (!gs_watch || gs_watch->m_phase != Phase::Connecting)
         return;
     if (ok)
+    {
         TrybSerwisowy().ConnectDevice();
-    else
-        gs_watch->TryFailed("port nie otwiera się");
+        return;
+    }
+    const int error = receiverOpenError.load();
+    gs_watch->TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu"
+                        : error == EWOULDBLOCK || error == EBUSY                 ? "port zajęty przez inny program"
+                        : error == EACCES                                        ? "brak uprawnień do portu"
+                                                                                 : "port nie otwiera się");
 }
 
 void LinkWatch::TryFailed(const char* why)

@@ -18,9 +18,9 @@
 class wxCheckBox;
 
 /// One per frame. A hang-up or silence while the logger streams starts tries on the same
-/// port and rate every TRY_INTERVAL_MS; a try whose port opens runs the connect
-/// conversation, whose boxes go to the status bar instead. A wrong mode or a running
-/// registration stops the tries, and so does the user's own search.
+/// port and rate every TRY_INTERVAL_MS; a try whose port opens (on the receive thread)
+/// runs the connect conversation, whose boxes go to the status bar instead. A wrong mode
+/// or a running registration stops the tries, and so does the user's own search.
 class LinkWatch : public wxEvtHandler
 {
 public:
@@ -50,7 +50,7 @@ private:
     {
         Idle,       ///< the link is the user's
         Waiting,    ///< the next try is due
-        Connecting, ///< a try's port opened; its connect conversation runs
+        Connecting, ///< a try runs: the receive thread opens the port, then the connect conversation
         Stopped,    ///< the logger answered in a mode that cannot stream
     };
 

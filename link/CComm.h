@@ -11,6 +11,10 @@
 /// Every CComm operation works on it; only OpenPort and ClosePort change it.
 extern int portHandle;
 
+/// Test seam: when set, runs at the start of every CComm::OpenPort, on the thread that
+/// opens. The program never sets it.
+extern void (*portOpenHook)(uint8_t port);
+
 /// Bits of CComm::WaitEvents' result.
 constexpr unsigned PORT_INPUT = 1;     ///< input waits on the port
 constexpr unsigned PORT_LINE_GONE = 2; ///< the line reports a hang-up or an error

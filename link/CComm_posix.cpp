@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 int portHandle = -1;
+void (*portOpenHook)(uint8_t port) = nullptr;
 
 namespace
 {
@@ -352,6 +353,8 @@ bool SetLine(int fd, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
 bool CComm::OpenPort(uint8_t port, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
                      uint8_t stopBits, uint8_t flowControl, int* osError)
 {
+    if ( portOpenHook )
+        portOpenHook(port);
     int scratch;
     int& error = osError ? *osError : scratch;
     error = ENODEV;

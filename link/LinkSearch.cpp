@@ -205,7 +205,7 @@ void SearchStep()
 void ReplyWatchdog()
 {
     uint8_t* const now = rxWrite.load();
-    if (now != lastRxWrite)
+    if (now != lastRxWrite && ObslugaUART().InputMayStillAnswer())
     {
         lastRxWrite = now;
         Timery().StartReplyTimer(1000);

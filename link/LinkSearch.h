@@ -13,7 +13,8 @@ void ResetSearchState();
 /// or the search timer re-armed for the next step.
 void SearchStep();
 
-/// replyTimer tick: keeps a slowly arriving reply alive, or drops the link.
+/// replyTimer tick: keeps a slowly arriving reply alive, or drops the link: when nothing
+/// came, or when what comes can no longer answer the step (ObslugaUART::InputMayStillAnswer).
 void ReplyWatchdog();
 
 /// The line that a failed search adds to its message when a port was refused for lack

@@ -32,9 +32,10 @@ constexpr int LINE_GATHER_MS = 5;
 constexpr std::chrono::milliseconds GATHER_AFTER_COMMAND{1000};
 } // namespace
 
-MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events)
+MyThread_UART_Rx::MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events,
+                                   std::chrono::milliseconds openLimit)
     : wxThread(wxTHREAD_JOINABLE), m_port(static_cast<uint8_t>(port & 0xFF)), m_baudRate(baudRate),
-      m_generation(generation), m_events(events)
+      m_generation(generation), m_events(events), m_openLimit(openLimit)
 {
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // No receive thread lives now; a notice of an earlier one that the GUI never handled
@@ -103,7 +104,7 @@ void MyThread_UART_Rx::PostLineGone()
 bool MyThread_UART_Rx::OpenWhenPossible()
 {
     CComm comm;
-    const auto deadline = std::chrono::steady_clock::now() + OPEN_LIMIT;
+    const auto deadline = std::chrono::steady_clock::now() + m_openLimit;
     while (!m_stop.load())
     {
         int error = 0;

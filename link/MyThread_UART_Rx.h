@@ -35,9 +35,15 @@ struct ReceiverEvents
 class MyThread_UART_Rx : public wxThread
 {
 public:
+    /// How long the thread keeps trying to open its port (a device may still be held
+    /// for a moment by whoever had it last) before it gives up.
+    static constexpr std::chrono::milliseconds OPEN_LIMIT{3000};
+
     /// The port and rate are copied in, so the thread never reads settings that the
     /// GUI thread changes while it runs.
-    MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events);
+    /// @a openLimit: how long it keeps trying to open its port; zero makes one try only.
+    MyThread_UART_Rx(int32_t port, uint32_t baudRate, uint32_t generation, ReceiverEvents events,
+                     std::chrono::milliseconds openLimit = OPEN_LIMIT);
     ~MyThread_UART_Rx() override;
 
     /// False when the wake-up descriptor could not be made; the thread must not run.
@@ -50,10 +56,6 @@ public:
     /// GUI thread: waits at most @a limit for the loop to have ended; true when it has
     /// (Wait() then returns at once).
     bool WaitFinished(std::chrono::milliseconds limit);
-
-    /// How long the thread keeps trying to open its port (a device may still be held
-    /// for a moment by whoever had it last) before it gives up.
-    static constexpr std::chrono::milliseconds OPEN_LIMIT{3000};
 
 protected:
     ExitCode Entry() override;
@@ -80,6 +82,7 @@ private:
     const uint32_t m_baudRate;
     const uint32_t m_generation;
     const ReceiverEvents m_events;
+    const std::chrono::milliseconds m_openLimit;
     int m_wakeFd = -1;
     std::atomic<bool> m_stop{false};
     std::chrono::steady_clock::time_point m_lastCommand; ///< this thread's own

@@ -82,6 +82,8 @@ bool EndsALine(const char* bytes, size_t length)
 // The step under way: when its command went out, and how many lines it did not take.
 Clock::time_point gs_stepSent;
 int gs_linesNotTaken = 0;
+// The line under way has outgrown any reply line: its bytes can answer nothing.
+bool gs_lineOverlong = false;
 
 void ResetRingPointers()
 {
@@ -112,6 +114,8 @@ bool TakeReplyLine(char* line, bool& ready)
     uint8_t* end = static_cast<uint8_t*>(std::memchr(rxRead, lineTerminator, static_cast<size_t>(len)));
     if (!end)
     {
+        if (len >= REPLY_LINE_SIZE)
+            gs_lineOverlong = true;
         if (rxRead > rxRing)
         {
             std::memmove(rxRing, rxRead, static_cast<size_t>(len));
@@ -130,6 +134,7 @@ bool TakeReplyLine(char* line, bool& ready)
         return false;
     }
     *end = 0;
+    gs_lineOverlong = false;
     const size_t size = std::min<size_t>(static_cast<size_t>(end - rxRead) + 1, REPLY_LINE_SIZE);
     std::memcpy(line, rxRead, size);
     line[size - 1] = 0;
@@ -217,8 +222,15 @@ void OnReceiverLineGone(uint32_t generation)
 {
     if (generation != gs_generation || !receiveThread)
         return;
+    // A command that the thread never took will never leave: every byte in the ring
+    // came before it.
+    ObslugaUART uart;
+    uart.PauseReceiver();
+    if (rxBeforeCommand < 0)
+        rxBeforeCommand = rxWrite.load() - rxRing;
+    uart.ResumeReceiver();
     // What came before the hang-up is taken first: records are stored, a reply is answered.
-    ObslugaUART().PollOnce();
+    uart.PollOnce();
     if (generation != gs_generation || !receiveThread)
         return;
     if (lineGoneHandler)
@@ -283,7 +295,9 @@ bool SettleBytesBeforeCommand()
 /// Takes a reply line that has become complete and hands it to its dispatcher at once.
 bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
 {
-    if (!portOpen.load())
+    // A thread that the line's hang-up ended has closed its port, but what it read is
+    // still the logger's.
+    if (!receiveThread)
         return false;
     if (!ready && (gs_beforeCommandPending || rxRead != rxWrite.load()))
     {
@@ -338,6 +352,7 @@ void ResetLinkState()
     gs_lineBegunBeforeCommand = false;
     replyLineBegunBeforeCommand = false;
     gs_linesNotTaken = 0;
+    gs_lineOverlong = false;
     linkState = LINK_NONE;
     portNumber = 0;
     baudIndex = 0;
@@ -348,14 +363,14 @@ void ResetLinkState()
 // the link's life
 // ============================================================================
 
-bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok))
+bool ObslugaUART::StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok), bool waitForPort)
 {
     ResetRingPointers();
     txStart = txEnd = txBuffer;
     txPending = false;
     rxBeforeCommand = 0;
     gs_onOpened = onOpened;
-    if (StartReceiver(port, baudRate))
+    if (StartReceiver(port, baudRate, waitForPort))
         return true;
     gs_onOpened = nullptr;
     DropLink(LINK_LOST);
@@ -415,7 +430,10 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
         return false;
     if (!LinkUp())
     {
-        // The link is gone (the thread ended): nothing would ever send or answer.
+        // The link is gone (the thread ended): nothing would ever send or answer. The
+        // records it read before are the stream's all the same.
+        if (linkState == LINK_ONLINE)
+            PollMeasurementStream();
         DropLink(LINK_LOST);
         ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
         return false;
@@ -453,6 +471,7 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
     receiveThread->Wake();
     gs_stepSent = Clock::now();
     gs_linesNotTaken = 0;
+    gs_lineOverlong = false;
     ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), static_cast<int32_t>(length), rxWrite.load());
     return true;
 }
@@ -469,6 +488,11 @@ void ObslugaUART::ReplyNotAccepted()
     }
     // A line that the step does not take must not leave it waiting without a watchdog.
     ArmReplyTimer(static_cast<uint32_t>(CurrentRate()), 0, rxWrite.load());
+}
+
+bool ObslugaUART::InputMayStillAnswer() const
+{
+    return Clock::now() - gs_stepSent < std::chrono::milliseconds(STEP_GIVE_UP_MS) || !gs_lineOverlong;
 }
 
 void ObslugaUART::ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot)
@@ -498,7 +522,7 @@ void ObslugaUART::ResumeReceiver()
 
 void ObslugaUART::PollMeasurementStream()
 {
-    if (!portOpen.load() || rxRead == rxWrite.load())
+    if (!receiveThread || rxRead == rxWrite.load())
         return;
     PauseReceiver();
     const long len = rxWrite.load() - rxRead;
@@ -564,7 +588,7 @@ void ObslugaUART::PollOnce()
 // the receive thread
 // ============================================================================
 
-bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
+bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate, bool waitForPort)
 {
     if (!StopReceiver())
         return false;
@@ -572,7 +596,8 @@ bool ObslugaUART::StartReceiver(int32_t port, uint32_t baudRate)
     events.input = &OnReceiverInput;
     events.opened = &OnReceiverOpened;
     events.lineGone = &OnReceiverLineGone;
-    auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events);
+    auto* thread = new MyThread_UART_Rx(port, baudRate, ++gs_generation, events,
+                                        waitForPort ? MyThread_UART_Rx::OPEN_LIMIT : std::chrono::milliseconds(0));
     if (!thread->IsUsable() || thread->Create() != wxTHREAD_NO_ERROR)
     {
         delete thread;

@@ -73,8 +73,9 @@ public:
     /// opened it, linkState becomes LINK_ONLINE and @a onOpened runs on the GUI thread with
     /// true; with false when it could not open it in MyThread_UART_Rx::OPEN_LIMIT (the link
     /// is dropped to LINK_LOST first). False when the thread could not be started (the link
-    /// is dropped to LINK_LOST).
-    bool StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok));
+    /// is dropped to LINK_LOST). Without @a waitForPort the thread tries the port once and
+    /// reports at once; why it failed is then in receiverOpenError.
+    bool StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok), bool waitForPort = true);
 
     /// The only way the link ends: the reply watchdog stops, the receive thread closes the
     /// port and is reaped, the buffers are emptied, the conversation under way ends, the
@@ -103,6 +104,12 @@ public:
     /// gives the step up (conversationGiveUp). The dispatcher returns right after.
     void ReplyNotAccepted();
 
+    /// The watchdog saw bytes arrive since its last look: whether they may still bring the
+    /// step's reply. Not once the step has waited STEP_GIVE_UP_MS and the line under way has
+    /// outgrown any reply line (REPLY_LINE_SIZE bytes without a line end): a logger that
+    /// only babbles is given up like one that says nothing.
+    bool InputMayStillAnswer() const;
+
     void ArmReplyTimer(uint32_t baudRate, int32_t len, uint8_t* rxWriteSnapshot);
 
     // ------------------------------------------------------------------------
@@ -127,7 +134,7 @@ public:
     /// Creates and starts the receive thread on the given port and rate (stopping and
     /// reaping the previous one first). False when that one would not end or the new
     /// one could not be created.
-    bool StartReceiver(int32_t port, uint32_t baudRate);
+    bool StartReceiver(int32_t port, uint32_t baudRate, bool waitForPort = true);
     /// Asks the receive thread to close the port and end, and reaps it. Waits at most
     /// about a second; false when the thread is still alive then (it is kept, and the
     /// next call tries again). May be called while the caller holds a pause.

@@ -242,6 +242,35 @@ TEST_F(LinkWatchdog, HangUpWhileOnLine)
     ExpectDroppedWithNoResponse();
 }
 
+TEST_F(LinkWatchdog, EndlessBytesWithoutALineEndEndTheStepAsNoReply)
+{
+    // Bytes keep the watchdog waiting for a reply that trickles in, but a line that has
+    // outgrown any reply answers nothing: the step's 3 s bound holds for it too. The
+    // babble fills the ring over and over meanwhile.
+    SilentPort com1(m_dir.Path(), 1, true);
+    WriteSettings(1, 7);
+    MakeFrame();
+    for (const uint8_t state : {LINK_SERVICE, LINK_FILE})
+    {
+        SCOPED_TRACE(state == LINK_SERVICE ? "service step" : "file step");
+        m_boxes.Clear();
+        ASSERT_TRUE(ConnectLinkOnly());
+        serviceLine[0] = fileLine[0] = 0;
+        ASSERT_TRUE(SendCommandAs(state, "AT/V\r"));
+        ASSERT_TRUE(PumpUntil([&com1] { return com1.Received().find("AT/V\r") != std::string::npos; }, 3000ms));
+        const auto sent = Clock::now();
+        com1.Babble(true);
+        const bool ended = PumpUntil([] { return linkState == LINK_LOST; }, 9000ms);
+        const auto waited = Clock::now() - sent;
+        com1.Babble(false);
+        ASSERT_TRUE(ended) << "the babble kept the step waiting";
+        EXPECT_GE(waited, std::chrono::milliseconds(STEP_GIVE_UP_MS));
+        ExpectDroppedWithNoResponse();
+        EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
+        EXPECT_EQ(state == LINK_SERVICE ? serviceLine[0] : fileLine[0], 0) << "babble taken for a reply";
+    }
+}
+
 TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
 {
     SilentPort com1(m_dir.Path(), 1, true);

@@ -34,6 +34,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "charts/Wykresy.h"
 #include "import/ZakladkaImportu.h"
+#include "link/CComm.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "service/ServiceReplies.h"
@@ -196,6 +197,7 @@ void ResetProgramState()
     ResetChartState();
     ResetImportPageState();
     replyLineHook = nullptr;
+    portOpenHook = nullptr;
 }
 
 std::vector<std::vector<std::string>> TableRows()

@@ -250,11 +250,23 @@ SilentPort::SilentPort(const std::string& dir, int com, bool answerProbes) : m_c
 SilentPort::~SilentPort()
 {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     // The pty's number goes to the next one made, maybe by a test running beside this
     // one: no link may be left pointing at it.
     unlink(m_link.c_str());
+    if (m_master >= 0)
+        close(m_master);
+}
+
+void SilentPort::HangUp()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    unlink(m_link.c_str());
     close(m_master);
+    m_master = -1;
 }
 
 std::vector<SilentPort::Probe> SilentPort::Probes() const
@@ -279,8 +291,13 @@ void SilentPort::Watch()
             usleep(5000);
             continue;
         }
+        if (m_babble)
+        {
+            static const std::string noise(256, 'x');
+            (void)!write(m_master, noise.data(), noise.size());
+        }
         pollfd p{m_master, POLLIN, 0};
-        const int n = poll(&p, 1, 20);
+        const int n = poll(&p, 1, m_babble ? 1 : 20);
         // While nobody has the port open the master reports a hang-up: just wait.
         if (n <= 0 || !(p.revents & POLLIN))
         {

@@ -76,6 +76,12 @@ public:
     /// While held, nothing that the program sends is read: its writes fill the pty and
     /// stall, as with a peer that stops reading.
     void HoldOutput(bool hold) { m_hold = hold; }
+    /// While on, sends bytes without any line end as fast as the pty takes them, as a
+    /// logger that has lost its mind (or a line full of noise) would.
+    void Babble(bool on) { m_babble = on; }
+    /// Closes the logger's end at once: the program's port sees the line hang up, as
+    /// with a pulled adapter. Bytes written before are the program's once it has read them.
+    void HangUp();
 
 private:
     void Watch();
@@ -86,6 +92,7 @@ private:
     int m_master = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hold{false};
+    std::atomic<bool> m_babble{false};
     mutable std::mutex m_mutex;
     std::vector<Probe> m_probes;
     std::string m_received;
