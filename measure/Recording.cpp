@@ -12,6 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+int RealOpen(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+} // namespace
+
+RecordingSystemCalls RealRecordingSystemCalls()
+{
+    return RecordingSystemCalls{RealOpen, ::write, ::fdatasync, ::close, ::ftruncate};
+}
+
+RecordingSystemCalls recordingSystemCalls{RealOpen, ::write, ::fdatasync, ::close, ::ftruncate};
+
 std::string RecordingFileName(const std::tm& localDay)
 {
     char name[48];
@@ -76,9 +91,9 @@ void RecordingWriter::CloseFile()
     if (m_fd < 0)
         return;
     if (m_unsynced)
-        ::fdatasync(m_fd);
+        recordingSystemCalls.fdatasync(m_fd);
     m_unsynced = false;
-    ::close(m_fd);
+    recordingSystemCalls.close(m_fd);
     m_fd = -1;
     m_openPath.clear();
 }
@@ -91,13 +106,13 @@ bool RecordingWriter::WriteLine(const Line& line, std::size_t& offset)
         CloseFile();
     if (m_fd < 0)
     {
-        m_fd = ::open(line.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        m_fd = recordingSystemCalls.open(line.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (m_fd < 0 && errno == ENOENT && line.makeFolder)
         {
             const std::string::size_type slash = line.path.rfind('/');
             if (slash != std::string::npos && slash > 0)
                 ::mkdir(line.path.substr(0, slash).c_str(), 0755);
-            m_fd = ::open(line.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            m_fd = recordingSystemCalls.open(line.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         }
         if (m_fd < 0)
         {
@@ -108,7 +123,7 @@ bool RecordingWriter::WriteLine(const Line& line, std::size_t& offset)
     }
     while (offset < line.text.size())
     {
-        const ssize_t n = ::write(m_fd, line.text.data() + offset, line.text.size() - offset);
+        const ssize_t n = recordingSystemCalls.write(m_fd, line.text.data() + offset, line.text.size() - offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -147,7 +162,7 @@ void RecordingWriter::Run()
         if (m_unsynced && Clock::now() >= syncDue)
         {
             lock.unlock();
-            ::fdatasync(m_fd);
+            recordingSystemCalls.fdatasync(m_fd);
             lock.lock();
             m_unsynced = false;
             syncDue = never;

@@ -15,10 +15,26 @@
 #include <string>
 #include <thread>
 
+#include <sys/types.h>
+
 /// The name of a day's recording file: "termowid_YYYY-MM-DD.txt".
 std::string RecordingFileName(const std::tm& localDay);
 /// The clock of a local time as the status bar and the alarms show it: "hh:mm:ss".
 std::string ClockText(const std::tm& local);
+
+/// Test seam: the system calls of the recording's writer; the real ones unless a test sets
+/// them before records arrive (the functions must be safe to call from the writer thread).
+struct RecordingSystemCalls
+{
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fdatasync)(int fd);
+    int (*close)(int fd);
+    int (*ftruncate)(int fd, off_t length);
+};
+extern RecordingSystemCalls recordingSystemCalls;
+/// The real calls (for restoring the seam).
+RecordingSystemCalls RealRecordingSystemCalls();
 
 /// How the recording stands, for the status bar.
 enum class RecordingState

@@ -36,6 +36,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "measure/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 
@@ -195,6 +196,7 @@ void ResetProgramState()
     ResetChartState();
     ResetImportPageState();
     replyLineHook = nullptr;
+    recordingSystemCalls = RealRecordingSystemCalls();
 }
 
 std::vector<std::vector<std::string>> TableRows()
