@@ -32,6 +32,7 @@
 #include "measure/Recording.h"
 
 std::time_t (*recordingClock)() = nullptr;
+RecordingWriter::Timing recordingTiming;
 
 namespace
 {
@@ -114,7 +115,7 @@ void SaveProgramOptions(const ProgramOptions& options)
 // ----------------------------------------------------------------------------
 
 Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectCheck)
-    : m_bar(bar), m_check(check), m_writer(std::make_unique<RecordingWriter>()), m_timer(this)
+    : m_bar(bar), m_check(check), m_writer(std::make_unique<RecordingWriter>(recordingTiming)), m_timer(this)
 {
     const ProgramOptions options = LoadProgramOptions();
     m_check->SetValue(options.recording);

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "charts/ChartLimits.h"
+#include "measure/Recording.h"
 
 class AlarmWatch;
 class LinkWatch;
@@ -24,6 +25,8 @@ class wxStatusBar;
 /// Test seam: the PC's clock as the recording reads it for the day of its file and the
 /// time of the last record. std::time unless set.
 extern std::time_t (*recordingClock)();
+/// Test seam: the timing of the recording's writer, taken when the window is made.
+extern RecordingWriter::Timing recordingTiming;
 
 /// The options of the program's own beyond "ustawienia.ini", kept with wxConfig in the
 /// user's XDG config folder ($XDG_CONFIG_HOME/termowid/termowid.conf).

@@ -29,6 +29,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
@@ -197,6 +198,7 @@ void ResetProgramState()
     ResetImportPageState();
     replyLineHook = nullptr;
     recordingSystemCalls = RealRecordingSystemCalls();
+    recordingTiming = RecordingWriter::Timing{};
 }
 
 std::vector<std::vector<std::string>> TableRows()
