@@ -2,7 +2,8 @@
 // Name:        tests/app/RecorderTest.cpp
 // Purpose:     The continuous recording in the window: live records in the day's
 //              file as they arrive, not imports, the check box and its option, the
-//              day change, and a failing file in the status bar
+//              day change, a failing file in the status bar, a failing events
+//              file, lost lines until acknowledged, and the rescue file at a close
 /////////////////////////////////////////////////////////////////////////////
 #include <atomic>
 #include <cerrno>
@@ -10,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 #include <regex>
-#include <vector>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/accel.h>
 #include <wx/checkbox.h>

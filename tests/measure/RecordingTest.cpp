@@ -1,14 +1,15 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/measure/RecordingTest.cpp
 // Purpose:     The recording's writer thread: order, day files, failures and
-//              what is written once the file takes lines again
+//              what is written once the file takes lines again; through the system
+//              call seam: failed writes, syncs and closes, each file's own failure,
+//              the folder's sync, and the stop with its rescue file
 /////////////////////////////////////////////////////////////////////////////
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
