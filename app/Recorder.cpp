@@ -7,8 +7,11 @@
 #include "app/Recorder.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/fileconf.h>
@@ -16,16 +19,20 @@
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/filefn.h>
+#include <wx/msgdlg.h>
 
 #include "app/AlarmWatch.h"
+#include "app/ProceduryOgolne.h"
 #include "app/LinkWatch.h"
 #include "app/ZmienneStatyczne.h"
+#include "gui/QuietStatusBar.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
 #include "measure/Recording.h"
 
 std::time_t (*recordingClock)() = nullptr;
+RecordingWriter::Timing recordingTiming;
 
 namespace
 {
@@ -108,7 +115,7 @@ void SaveProgramOptions(const ProgramOptions& options)
 // ----------------------------------------------------------------------------
 
 Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectCheck)
-    : m_bar(bar), m_check(check), m_writer(std::make_unique<RecordingWriter>()), m_timer(this)
+    : m_bar(bar), m_check(check), m_writer(std::make_unique<RecordingWriter>(recordingTiming)), m_timer(this)
 {
     const ProgramOptions options = LoadProgramOptions();
     m_check->SetValue(options.recording);
@@ -116,7 +123,8 @@ Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectChe
     m_links = std::make_unique<LinkWatch>(reconnectCheck, [this] { UpdateStatus(); });
     m_alarms = std::make_unique<AlarmWatch>(
         [this](std::string line) {
-            m_writer->Append(Folder() + "/" + ALARM_EVENTS_FILE, std::move(line), savePath.empty());
+            m_writer->Append(RecordingChannel::Events, Folder() + "/" + ALARM_EVENTS_FILE, std::move(line),
+                             savePath.empty());
         },
         [this] { UpdateStatus(); });
     gs_recorder = this;
@@ -125,6 +133,9 @@ Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectChe
     // The status bar follows the link and the writer once a second: its times are in
     // whole seconds, and an idle program should wake as little as it can.
     m_timer.Start(1000);
+    if (auto* bar = dynamic_cast<QuietStatusBar*>(m_bar))
+        bar->SetFieldTip(STATUS_RECORDING,
+                         wxString::FromUTF8("Utracone wiersze zapisu potwierdza kliknięcie tego pola lub klawisz F9."));
     UpdateStatus();
 }
 
@@ -141,7 +152,64 @@ Recorder::~Recorder()
 
 void Recorder::Stop()
 {
-    m_writer->Stop();
+    // The rescue file goes to the first place that takes it: the recording's folder, the
+    // home folder, the session's runtime folder.
+    char stamp[32];
+    const std::tm now = LocalTime(Now());
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    const std::string name = std::string("termowid_ratunek_") + stamp + ".txt";
+    std::vector<std::string> places{Folder()};
+    for (const char* variable : {"HOME", "XDG_RUNTIME_DIR"})
+        if (const char* folder = std::getenv(variable); folder && *folder)
+            places.push_back(folder);
+    std::vector<std::string> rescuePaths;
+    for (const std::string& folder : places)
+        rescuePaths.push_back(folder + "/" + name);
+    const RecordingWriter::StopOutcome outcome = m_writer->Stop(rescuePaths);
+    if (outcome.held == 0)
+        return;
+    if (!outcome.rescuePath.empty())
+        ShowModalBox(wxString::Format(wxString::FromUTF8("Nie udało się zapisać %zu wierszy w plikach zapisu "
+                                                         "ciągłego.\nZapisano je w pliku:\n%s"),
+                                      outcome.held, wxString(outcome.rescuePath.c_str(), wxConvFile)),
+                     wxString::FromUTF8("Zapis ciągły"), wxOK | wxICON_WARNING);
+    else
+        ShowModalBox(wxString::Format(wxString::FromUTF8("Nie udało się zapisać %zu wierszy zapisu ciągłego "
+                                                         "ani w pliku ratunkowym: zostały utracone."),
+                                      outcome.held),
+                     wxString::FromUTF8("Zapis ciągły"), wxOK | wxICON_ERROR);
+}
+
+void Recorder::AcknowledgeLoss()
+{
+    if (m_lossShown == 0)
+        return;
+    m_lossShown = 0;
+    UpdateStatus();
+}
+
+void Recorder::NoteLosses()
+{
+    for (RecordingChannel channel : {RecordingChannel::Records, RecordingChannel::Events})
+    {
+        std::size_t& noted = m_lossNoted[static_cast<std::size_t>(channel)];
+        const std::size_t dropped = m_writer->Dropped(channel);
+        if (dropped == noted)
+            continue;
+        const std::size_t lost = dropped - noted;
+        noted = dropped;
+        m_lossShown += lost;
+        // The events file's own losses can only be told here.
+        if (channel == RecordingChannel::Records)
+        {
+            const std::tm now = LocalTime(Now());
+            char line[64];
+            std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d;zapis;utracono;%zu\n", now.tm_year + 1900,
+                          now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, lost);
+            m_writer->Append(RecordingChannel::Events, Folder() + "/" + ALARM_EVENTS_FILE, line, savePath.empty());
+        }
+    }
 }
 
 void Recorder::OnCheck()
@@ -214,22 +282,38 @@ void Recorder::OnTick(wxTimerEvent& /*event*/)
 
 void Recorder::UpdateStatus()
 {
+    NoteLosses();
     const wxString link = m_links->LinkText();
+    auto failure = [this](RecordingChannel channel) {
+        const std::string path = m_writer->FailedPath(channel);
+        return wxString::Format(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"),
+                                wxString(path.c_str(), wxConvFile),
+                                wxString::FromUTF8(std::strerror(m_writer->LastError(channel))));
+    };
     wxString recording;
     bool failing = false;
     if (!m_check->GetValue())
         recording = wxString::FromUTF8("zapis ciągły wyłączony");
-    else if (m_writer->State() == RecordingState::Failing)
+    else if (m_writer->State(RecordingChannel::Records) == RecordingState::Failing)
     {
-        const std::string path = m_writer->Path();
         failing = true;
-        recording.Printf(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"),
-                         wxString(path.c_str(), wxConvFile), wxString::FromUTF8(std::strerror(m_writer->LastError())));
+        recording = failure(RecordingChannel::Records);
     }
     else if (m_path.empty())
         recording = wxString::FromUTF8("zapis ciągły: czeka na pomiary");
     else
         recording = wxString::FromUTF8("zapis: ") + wxString(m_path.c_str(), wxConvFile);
+    // The events file has a state of its own; its failure never holds the recording.
+    if (m_writer->State(RecordingChannel::Events) == RecordingState::Failing)
+    {
+        failing = true;
+        recording += "; " + failure(RecordingChannel::Events);
+    }
+    if (m_lossShown > 0)
+    {
+        failing = true;
+        recording += wxString::Format(wxString::FromUTF8("; UTRACONO WIERSZY: %zu"), m_lossShown);
+    }
 
     const wxString texts[STATUS_FIELDS] = {
         link, wxString::Format(wxString::FromUTF8("odebrano: %ld"), m_received),

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "charts/ChartLimits.h"
+#include "measure/Recording.h"
 
 class AlarmWatch;
 class LinkWatch;
@@ -24,6 +25,8 @@ class wxStatusBar;
 /// Test seam: the PC's clock as the recording reads it for the day of its file and the
 /// time of the last record. std::time unless set.
 extern std::time_t (*recordingClock)();
+/// Test seam: the timing of the recording's writer, taken when the window is made.
+extern RecordingWriter::Timing recordingTiming;
 
 /// The options of the program's own beyond "ustawienia.ini", kept with wxConfig in the
 /// user's XDG config folder ($XDG_CONFIG_HOME/termowid/termowid.conf).
@@ -63,8 +66,13 @@ public:
     void OnCheck();
     LinkWatch& Links() { return *m_links; }
     AlarmWatch& Alarms() { return *m_alarms; }
-    /// Writes what is queued, syncs and ends the writer (at close).
+    /// Writes what is queued, syncs and ends the writer (at close). Lines that no file takes
+    /// within 2 s go to a rescue file, and a box names it (or says how many were lost).
     void Stop();
+    /// The user has seen the notice of lost lines (a click on its field, or the key F9).
+    void AcknowledgeLoss();
+    /// Lines lost and not yet acknowledged.
+    std::size_t UnacknowledgedLoss() const { return m_lossShown; }
     /// The file that records go to now; empty before the first.
     std::string Path() const;
     /// Lines not yet in their file.
@@ -78,6 +86,9 @@ private:
     void OnTick(wxTimerEvent& event);
     /// The folder of the recording files now (save folder, or "zapisy" in the working one).
     std::string Folder() const;
+    /// Notes lines the writer dropped since the last look: shown until acknowledged, and
+    /// the recording's losses written to the events file.
+    void NoteLosses();
 
     wxStatusBar* m_bar;
     wxCheckBox* m_check;
@@ -91,4 +102,6 @@ private:
     long m_received = 0;  ///< live records since the program started
     wxString m_lastTime;  ///< PC time of the last one
     bool m_failing = false;
+    std::size_t m_lossNoted[2] = {}; ///< lines dropped per channel, as last seen
+    std::size_t m_lossShown = 0;     ///< lines lost since the last acknowledgement
 };

@@ -6,6 +6,9 @@
 #include "app/TRM4810Frame.h"
 
 #include <chrono>
+#include <iterator>
+
+#include <wx/accel.h>
 
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
@@ -70,6 +73,10 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
     m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
+    // Keys of the status bar's notices, wherever the focus is.
+    Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
+    wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F9, ID_KEY_ACKNOWLEDGE_LOSS)};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
 TRM4810Frame::~TRM4810Frame()
@@ -367,7 +374,15 @@ void TRM4810Frame::OnReconnectCheck(wxCommandEvent& event)
 void TRM4810Frame::OnStatusBarClick(wxMouseEvent& event)
 {
     m_recorder->Alarms().Acknowledge();
+    wxRect field;
+    if (statusBar->GetFieldRect(STATUS_RECORDING, field) && field.Contains(event.GetPosition()))
+        m_recorder->AcknowledgeLoss();
     event.Skip();
+}
+
+void TRM4810Frame::OnAcknowledgeLossKey(wxCommandEvent& /*event*/)
+{
+    m_recorder->AcknowledgeLoss();
 }
 
 void TRM4810Frame::OnChartPaint(wxPaintEvent& event)

@@ -12,6 +12,12 @@
 
 class Recorder;
 
+/// Commands of the frame's keys.
+enum
+{
+    ID_KEY_ACKNOWLEDGE_LOSS = wxID_HIGHEST + 200,
+};
+
 class TRM4810Frame : public GUIFrame
 {
 public:
@@ -47,6 +53,8 @@ public:
     void OnAlarmsButton(wxCommandEvent& event) override;
     void OnReconnectCheck(wxCommandEvent& event) override;
     void OnStatusBarClick(wxMouseEvent& event) override;
+    /// The key F9: the lost lines of the recording have been seen.
+    void OnAcknowledgeLossKey(wxCommandEvent& event);
     void OnChartPaint(wxPaintEvent& event) override;
     void OnChartSize(wxSizeEvent& event) override;
     void OnSensor1Tool(wxCommandEvent& event) override;

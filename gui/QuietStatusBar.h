@@ -4,6 +4,8 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <vector>
+
 #include <wx/statusbr.h>
 
 /// The main window's status bar. The stock one paints at once whenever a text changes,
@@ -17,9 +19,21 @@ public:
     {
         // Without a font of its own the bar asks the toolkit's style for it at every paint.
         SetFont(GetFont());
+        Bind(wxEVT_MOTION, &QuietStatusBar::OnMotion, this);
     }
 
+    /// A tooltip of a field's own, shown below the field's whole text while the pointer
+    /// is over it.
+    void SetFieldTip(int field, const wxString& tip);
+
 protected:
+    void DoSetToolTip(wxToolTip* tip) override;
     void DoUpdateStatusText(int field) override;
     void DrawField(wxDC& dc, int field, int textHeight) override;
+
+private:
+    void OnMotion(wxMouseEvent& event);
+
+    std::vector<wxString> m_tips;
+    bool m_tipShown = false;
 };

@@ -2,21 +2,32 @@
 // Name:        tests/app/RecorderTest.cpp
 // Purpose:     The continuous recording in the window: live records in the day's
 //              file as they arrive, not imports, the check box and its option, the
-//              day change, and a failing file in the status bar
+//              day change, a failing file in the status bar, a failing events
+//              file, lost lines until acknowledged, and the rescue file at a close
 /////////////////////////////////////////////////////////////////////////////
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <wx/accel.h>
 #include <wx/checkbox.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/AlarmWatch.h"
 #include "app/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
@@ -47,15 +58,48 @@ std::time_t At(int year, int month, int day, int hour, int minute, int second)
     return std::mktime(&local);
 }
 
+// Opens of paths that hold one of these texts fail with EACCES (set from the GUI thread,
+// read by the writer's).
+std::mutex g_refusedMutex;
+std::vector<std::string> g_refused;
+
+void Refuse(std::vector<std::string> parts)
+{
+    std::lock_guard<std::mutex> lock(g_refusedMutex);
+    g_refused = std::move(parts);
+}
+
+int RefusingOpen(const char* path, int flags, mode_t mode)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_refusedMutex);
+        for (const std::string& part : g_refused)
+            if (std::strstr(path, part.c_str()))
+            {
+                errno = EACCES;
+                return -1;
+            }
+    }
+    return ::open(path, flags, mode);
+}
+
 class RecorderTest : public FrameTest
 {
 protected:
     bool DelayFrame() const override { return true; }
 
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Refuse({});
+        recordingSystemCalls.open = RefusingOpen;
+    }
+
     void TearDown() override
     {
         recordingClock = nullptr;
         FrameTest::TearDown();
+        Refuse({});
     }
 
     std::string DayFile(const char* day) const { return m_dir.File(std::string("zapisy/termowid_") + day + ".txt"); }
@@ -133,5 +177,154 @@ TEST_F(RecorderTest, FileThatRefusesLinesShowsInTheStatusBarAndTheTableGoesOn)
     const int before = measurementCount;
     EXPECT_TRUE(PumpUntil([before] { return measurementCount >= before + 5; }, 5000ms)) << "the table goes on";
     EXPECT_GT(m_frame->Recording().Pending(), 0u) << "held for the next try";
+}
+TEST_F(RecorderTest, AFailingEventsFileIsNamedAndHoldsNoRecord)
+{
+    g_now = At(2026, 12, 17, 10, 0, 0);
+    recordingClock = FixedClock;
+    ProgramOptions options;
+    options.limits[2].high = 30.0f;
+    SaveProgramOptions(options);
+    Refuse({ALARM_EVENTS_FILE});
+    ASSERT_TRUE(LoggerSession({"--period", "0.1", "--live-values", "3=25.0:31.2:29.0"}));
+    ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_ALARM).StartsWith("ALARM"); }, 10000ms));
+    ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_RECORDING).Contains(ALARM_EVENTS_FILE); }, 3000ms));
+    const wxString status = Status(STATUS_RECORDING);
+    EXPECT_TRUE(status.StartsWith(wxString::FromUTF8("zapis: ") + wxString(DayFile("2026-12-17")))) << status;
+    EXPECT_TRUE(status.Contains(wxString::FromUTF8("; BŁĄD ZAPISU ") + wxString(m_dir.File("zapisy/")) +
+                                ALARM_EVENTS_FILE + ": Permission denied"))
+        << status;
+    EXPECT_EQ(StatusBar(m_frame)->GetForegroundColour(), *wxRED);
+    // Every record is in the day's file all the while.
+    const int before = measurementCount;
+    ASSERT_TRUE(PumpUntil([before] { return measurementCount >= before + 5; }, 5000ms));
+    ASSERT_TRUE(PumpUntil([this] { return ReadFile(DayFile("2026-12-17")) == MeasurementFileText(); }, 3000ms));
+    EXPECT_GT(m_frame->Recording().Pending(), 0u) << "the events are held for their next try";
+}
+
+// Lines dropped past the hold limit show in the status bar until the user has seen them (a
+// click on the field, or F9 through the frame's keys), and the recording's losses are a
+// line in the events file.
+TEST_F(RecorderTest, LostLinesAreShownUntilAcknowledged)
+{
+    g_now = At(2026, 12, 17, 10, 0, 0);
+    recordingClock = FixedClock;
+    recordingTiming.heldMax = 2;
+    recordingTiming.retryDelay = 100ms;
+    Refuse({"termowid_2026"});
+    ASSERT_TRUE(LoggerSession({"--period", "0.1", "--first-record", "2"}));
+    const wxString lost = wxString::FromUTF8("UTRACONO WIERSZY: ");
+    ASSERT_TRUE(PumpUntil([&] { return Status(STATUS_RECORDING).Contains(lost); }, 10000ms));
+    EXPECT_TRUE(Status(STATUS_RECORDING).StartsWith(wxString::FromUTF8("BŁĄD ZAPISU "))) << Status(STATUS_RECORDING);
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+            return std::regex_search(ReadFile(m_dir.File(std::string("zapisy/") + ALARM_EVENTS_FILE)),
+                                     std::regex("(^|\n)2026-12-17 10:00:00;zapis;utracono;[1-9][0-9]*\n"));
+        },
+        3000ms))
+        << ReadFile(m_dir.File(std::string("zapisy/") + ALARM_EVENTS_FILE));
+
+    // The field's tooltip names the key.
+    wxStatusBar* const bar = StatusBar(m_frame);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(STATUS_RECORDING, field));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(bar);
+    motion.SetPosition(field.GetPosition() + wxPoint(5, 5));
+    bar->ProcessWindowEvent(motion);
+    EXPECT_TRUE(bar->GetToolTipText().Contains("F9")) << bar->GetToolTipText();
+
+    auto heal = [&] {
+        Refuse({});
+        // No more losses once the file takes lines again.
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->Recording().Pending() == 0; }, 3000ms));
+        PumpFor(1200ms);
+    };
+    heal();
+    // A click elsewhere on the bar leaves the notice; one on the recording field takes it.
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    click.SetEventObject(bar);
+    click.SetPosition(wxPoint(2, field.y + 2));
+    bar->ProcessWindowEvent(click);
+    EXPECT_TRUE(Status(STATUS_RECORDING).Contains(lost));
+    click.SetPosition(field.GetPosition() + wxPoint(5, 5));
+    bar->ProcessWindowEvent(click);
+    EXPECT_TRUE(Status(STATUS_RECORDING).StartsWith(wxString::FromUTF8("zapis: "))) << Status(STATUS_RECORDING);
+    EXPECT_FALSE(Status(STATUS_RECORDING).Contains(lost));
+    EXPECT_NE(bar->GetForegroundColour(), *wxRED);
+
+    // Lost again in the next day's file, then acknowledged with F9.
+    g_now = At(2026, 12, 18, 10, 0, 0);
+    Refuse({"termowid_2026-12-18"});
+    ASSERT_TRUE(PumpUntil([&] { return Status(STATUS_RECORDING).Contains(lost); }, 10000ms));
+    heal();
+    wxKeyEvent f9(wxEVT_KEY_DOWN);
+    f9.m_keyCode = WXK_F9;
+    const int command = m_frame->GetAcceleratorTable()->GetCommand(f9);
+    ASSERT_NE(command, -1) << "F9 is one of the frame's keys";
+    wxCommandEvent key(wxEVT_MENU, command);
+    key.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(key);
+    EXPECT_FALSE(Status(STATUS_RECORDING).Contains(lost)) << Status(STATUS_RECORDING);
+}
+
+// A close while the recording's folder takes no line: the lines go to a rescue file in the
+// next place that takes one, and a box names it; when none does, the box counts the loss.
+TEST_F(RecorderTest, ACloseWithHeldLinesRescuesThemAndSaysWhere)
+{
+    const std::string home = m_dir.File("home"), run = m_dir.File("run");
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldRun = std::getenv("XDG_RUNTIME_DIR");
+    const std::string oldRunText = oldRun ? oldRun : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    for (const bool nowhere : {false, true})
+    {
+        SCOPED_TRACE(nowhere ? "no place takes them" : "the home folder takes them");
+        g_now = At(2026, 12, 17, 10, 0, 0);
+        recordingClock = FixedClock;
+        recordingTiming.stopLimit = 300ms;
+        Refuse(nowhere ? std::vector<std::string>{m_dir.Path()} : std::vector<std::string>{"zapisy/"});
+        ASSERT_TRUE(LoggerSession({"--period", "0.1", "--first-record", "2"}));
+        ASSERT_TRUE(PumpUntil([] { return measurementCount >= 5; }, 10000ms));
+        ASSERT_TRUE(m_boxes.Dialogs().empty());
+        // Closed as the user closes it.
+        m_frame->Close();
+        ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 5000ms));
+        m_frame = nullptr;
+        const std::string rescue = home + "/termowid_ratunek_2026-12-17_100000.txt";
+        ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
+        const wxString message = m_boxes.Dialogs()[0].message;
+        if (!nowhere)
+        {
+            EXPECT_TRUE(message.Contains(wxString(rescue))) << message;
+            // Every live record once, in order, in the rescue file.
+            std::istringstream lines(ReadFile(rescue));
+            int n = 0;
+            for (std::string line; std::getline(lines, line);)
+            {
+                ++n;
+                EXPECT_EQ(line.rfind("N:" + std::to_string(n) + ";", 0), 0u) << line;
+            }
+            EXPECT_GE(n, 5);
+            EXPECT_TRUE(message.Contains(wxString::Format("%d wierszy", n))) << message;
+            EXPECT_EQ(access(m_dir.File("zapisy/termowid_ratunek_2026-12-17_100000.txt").c_str(), F_OK), -1);
+        }
+        else
+        {
+            EXPECT_TRUE(message.Contains(wxString::FromUTF8("zostały utracone"))) << message;
+            EXPECT_EQ(access((run + "/termowid_ratunek_2026-12-17_100000.txt").c_str(), F_OK), -1);
+        }
+        unlink(rescue.c_str());
+        CloseSession();
+        recordingSystemCalls.open = RefusingOpen;
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldRun)
+        setenv("XDG_RUNTIME_DIR", oldRunText.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 } // namespace

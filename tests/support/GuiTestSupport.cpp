@@ -29,6 +29,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
+#include "app/Recorder.h"
 #include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
@@ -37,6 +38,7 @@
 #include "link/CComm.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
+#include "measure/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 
@@ -198,6 +200,8 @@ void ResetProgramState()
     ResetImportPageState();
     replyLineHook = nullptr;
     portOpenHook = nullptr;
+    recordingSystemCalls = RealRecordingSystemCalls();
+    recordingTiming = RecordingWriter::Timing{};
 }
 
 std::vector<std::vector<std::string>> TableRows()
