@@ -45,6 +45,8 @@ protected:
         Click(AlarmsButton(m_frame));
     }
 
+    wxString OptionsText() const { return wxString::FromUTF8(ReadFile(std::string(ProgramOptionsPath().fn_str()))); }
+
     std::vector<std::string> EventLines() const
     {
         std::istringstream text(ReadFile(m_dir.File(std::string("zapisy/") + ALARM_EVENTS_FILE)));
@@ -112,5 +114,82 @@ TEST_F(AlarmWatchTest, AWrongLimitKeepsTheDialogOpen)
               (std::vector<wxString>{wxString::FromUTF8("T2: dolna granica jest wyższa od górnej."), wxString()}));
     // What the dialog returned was not taken either.
     EXPECT_FALSE(ChartLimits()[1].low);
+}
+TEST_F(AlarmWatchTest, AReadingFlickeringAtALimitIsOneAlarmThatStaysAcknowledged)
+{
+    ASSERT_TRUE(LoggerSession({"--period", "0.2", "--live-values", "3=29.9:30.1"}));
+    SetLimitsInDialog(2, "", "30");
+    ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_ALARM).StartsWith("ALARM"); }, 10000ms));
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    click.SetEventObject(StatusBar(m_frame));
+    StatusBar(m_frame)->ProcessWindowEvent(click);
+
+    // Six more records, each across the limit and back, but never 0.2 inside it.
+    const int seen = measurementCount;
+    ASSERT_TRUE(PumpUntil([seen] { return measurementCount >= seen + 6; }, 10000ms));
+    ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 5000ms));
+    EXPECT_EQ(EventLines(), std::vector<std::string>{"T3;start;30.1;>;30.0"});
+    EXPECT_EQ(Status(STATUS_ALARM), wxString::FromUTF8("alarm trwa: T3")) << "seen, and not back";
+}
+
+TEST_F(AlarmWatchTest, AHysteresisWithoutRoomBetweenTheLimitsIsRefused)
+{
+    MakeFrame();
+    // Each refused text leaves the dialog open with a box; the last one is taken.
+    m_boxes.Push({wxID_OK, {}, {}, {}, {}}, [](wxDialog& dialog) {
+        auto& limits = dynamic_cast<AlarmLimitsDialog&>(dialog);
+        EXPECT_EQ(limits.HysteresisField()->GetValue(), "0.2") << "the default";
+        limits.Field(1, false)->ChangeValue("29,8");
+        limits.Field(1, true)->ChangeValue("30");
+        for (const char* text : {"0,2", "0.25", "-0.1", "", "0,2C"})
+        {
+            limits.HysteresisField()->ChangeValue(text);
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(&dialog);
+            dialog.ProcessWindowEvent(ok);
+        }
+        limits.HysteresisField()->ChangeValue("0,15");
+    });
+    Click(AlarmsButton(m_frame));
+    const wxString rule = wxString::FromUTF8(
+        "T2: histereza (%s °C) musi być mniejsza od odstępu między dolną a górną granicą (0.2 °C).");
+    const wxString number = wxString::FromUTF8("Histereza musi być liczbą nie mniejszą od zera.");
+    EXPECT_EQ(m_boxes.Messages(), (std::vector<wxString>{wxString::Format(rule, "0.2"), wxString::Format(rule, "0.25"),
+                                                         number, number, number, wxString()}));
+    EXPECT_EQ(m_frame->Recording().Alarms().Hysteresis(), 0.15);
+    EXPECT_EQ(ChartLimits()[1].low, 29.8);
+    EXPECT_NE(OptionsText().Find("histereza=0.15"), wxNOT_FOUND) << OptionsText();
+}
+
+TEST_F(AlarmWatchTest, LimitsKeepEveryDecimalTypedThroughTheOptionsFile)
+{
+    MakeFrame();
+    m_boxes.Push({wxID_OK, {}, {}, {}, {}}, [](wxDialog& dialog) {
+        auto& limits = dynamic_cast<AlarmLimitsDialog&>(dialog);
+        limits.Field(0, false)->ChangeValue("-0,0625");
+        limits.Field(0, true)->ChangeValue("21,125");
+        limits.HysteresisField()->ChangeValue("0,005");
+    });
+    Click(AlarmsButton(m_frame));
+    for (const char* kept : {"T1_dolna=-0.0625", "T1_gorna=21.125", "histereza=0.005"})
+        EXPECT_NE(OptionsText().Find(kept), wxNOT_FOUND) << kept << " in\n" << OptionsText();
+
+    // The next start reads them back as they were typed, and judges by them.
+    CloseSession();
+    MakeFrame();
+    EXPECT_EQ(ChartLimits()[0].low, -0.0625);
+    EXPECT_EQ(ChartLimits()[0].high, 21.125);
+    EXPECT_EQ(m_frame->Recording().Alarms().Hysteresis(), 0.005);
+    EXPECT_TRUE(CellOutsideLimits("T1=21.13C", ChartLimits()));
+    EXPECT_FALSE(CellOutsideLimits("T1=21.12C", ChartLimits()));
+    EXPECT_TRUE(CellOutsideLimits("T1=-0.07C", ChartLimits()));
+    EXPECT_FALSE(CellOutsideLimits("T1=-0.06C", ChartLimits()));
+    m_boxes.Push({wxID_CANCEL, {}, {}, {}, {}}, [](wxDialog& dialog) {
+        auto& limits = dynamic_cast<AlarmLimitsDialog&>(dialog);
+        EXPECT_EQ(limits.Field(0, false)->GetValue(), "-0.0625");
+        EXPECT_EQ(limits.Field(0, true)->GetValue(), "21.125");
+        EXPECT_EQ(limits.HysteresisField()->GetValue(), "0.005");
+    });
+    Click(AlarmsButton(m_frame));
 }
 } // namespace
