@@ -79,8 +79,12 @@ TEST_F(AlarmWatchTest, ACrossingBothWaysIsInTheEventsFileAndTheStatusBarUntilSee
     ASSERT_GE(inside, 0);
     EXPECT_EQ(measurementGrid->GetCellBackgroundColour(over, 4), ORANGE);
     EXPECT_NE(measurementGrid->GetCellBackgroundColour(inside, 4), ORANGE);
+    // Told apart without colour too: a cell in alarm is bold, a marked one is not.
+    EXPECT_EQ(measurementGrid->GetCellFont(over, 4).GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_NE(measurementGrid->GetCellFont(inside, 4).GetWeight(), wxFONTWEIGHT_BOLD);
     ClickCell(measurementGrid, over, 4);
     EXPECT_EQ(measurementGrid->GetCellBackgroundColour(over, 4), *wxRED);
+    EXPECT_NE(measurementGrid->GetCellFont(over, 4).GetWeight(), wxFONTWEIGHT_BOLD);
 
     // A click on the status bar acknowledges the alarm.
     wxMouseEvent click(wxEVT_LEFT_UP);
