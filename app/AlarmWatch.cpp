@@ -49,6 +49,11 @@ std::string LimitDistanceText(const SensorLimits& limits)
 // the dialog
 // ----------------------------------------------------------------------------
 
+wxString AlarmAcknowledgeHint()
+{
+    return wxString::FromUTF8("kliknięcie lub F8: potwierdzenie alarmu");
+}
+
 AlarmLimitsDialog::AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limits, double hysteresis)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Alarmy temperatury"))
 {

@@ -19,6 +19,9 @@ class wxTextCtrl;
 /// The name of the alarm events file, kept beside the recording files.
 constexpr const char ALARM_EVENTS_FILE[] = "termowid_alarmy.txt";
 
+/// The alarm field's tooltip: how the newest alarm is acknowledged.
+wxString AlarmAcknowledgeHint();
+
 /// The dialog of the button "Alarmy…": a low and a high limit per thermometer, and the
 /// hysteresis of the alarms' ends.
 class AlarmLimitsDialog : public wxDialog

@@ -6,7 +6,9 @@
 #include "app/TRM4810Frame.h"
 
 #include <chrono>
+#include <iterator>
 
+#include <wx/accel.h>
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -68,6 +70,13 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
         chartPanel->Bind(type, &TRM4810Frame::OnChartMouse, this);
     chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
+    statusBar->SetFieldToolTip(STATUS_ALARM, AlarmAcknowledgeHint());
+    // Keys of the whole window, whichever control has the focus.
+    const wxAcceleratorEntry keys[] = {
+        {wxACCEL_NORMAL, WXK_F8, ID_KEY_ACKNOWLEDGE_ALARM},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeAlarmKey, this, ID_KEY_ACKNOWLEDGE_ALARM);
     m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
 }
 
@@ -367,6 +376,11 @@ void TRM4810Frame::OnStatusBarClick(wxMouseEvent& event)
 {
     m_recorder->Alarms().Acknowledge();
     event.Skip();
+}
+
+void TRM4810Frame::OnAcknowledgeAlarmKey(wxCommandEvent& /*event*/)
+{
+    m_recorder->Alarms().Acknowledge();
 }
 
 void TRM4810Frame::OnChartPaint(wxPaintEvent& event)

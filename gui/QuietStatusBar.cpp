@@ -7,6 +7,57 @@
 
 #include <wx/region.h>
 
+// The stock tooltips of texts cut short (wxSTB_SHOW_TIPS) forbid any tooltip of the bar's
+// own; OnMotion shows those texts itself.
+QuietStatusBar::QuietStatusBar(wxWindow* parent)
+    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE)
+{
+    // Without a font of its own the bar asks the toolkit's style for it at every paint.
+    SetFont(GetFont());
+    Bind(wxEVT_MOTION, &QuietStatusBar::OnMotion, this);
+}
+
+void QuietStatusBar::SetFieldToolTip(int field, const wxString& tip)
+{
+    if (field < 0)
+        return;
+    if (static_cast<std::size_t>(field) >= m_fieldTips.size())
+        m_fieldTips.resize(static_cast<std::size_t>(field) + 1);
+    m_fieldTips[static_cast<std::size_t>(field)] = tip;
+}
+
+wxString QuietStatusBar::ToolTipAt(const wxPoint& at) const
+{
+    for (int field = 0; field < GetFieldsCount(); ++field)
+    {
+        wxRect rect;
+        if (!GetFieldRect(field, rect) || !rect.Contains(at))
+            continue;
+        const wxString text = GetStatusText(field);
+        if (text.empty())
+            return wxString();
+        wxString tip = GetField(field).IsEllipsized() ? text : wxString();
+        const auto own = static_cast<std::size_t>(field);
+        if (own < m_fieldTips.size() && !m_fieldTips[own].empty())
+            tip += (tip.empty() ? "" : "\n") + m_fieldTips[own];
+        return tip;
+    }
+    return wxString();
+}
+
+void QuietStatusBar::OnMotion(wxMouseEvent& event)
+{
+    const wxString tip = ToolTipAt(event.GetPosition());
+    if (tip != GetToolTipText())
+    {
+        if (tip.empty())
+            UnsetToolTip();
+        else
+            SetToolTip(tip);
+    }
+    event.Skip();
+}
+
 void QuietStatusBar::DoUpdateStatusText(int field)
 {
     wxRect rect;

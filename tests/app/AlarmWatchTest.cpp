@@ -45,6 +45,38 @@ protected:
         Click(AlarmsButton(m_frame));
     }
 
+    /// A key pressed with the focus in `focus`, as wxGTK takes it: the accelerator tables
+    /// from the focus up to its window, the first command found sent as a menu event to
+    /// the window whose table holds it. False when no table holds the key.
+    static bool PressAccelerator(wxWindow* focus, int keyCode)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = keyCode;
+        key.SetEventObject(focus);
+        for (wxWindow* window = focus; window; window = window->GetParent())
+        {
+            const int command = window->GetAcceleratorTable()->GetCommand(key);
+            if (command != -1)
+            {
+                wxCommandEvent menu(wxEVT_MENU, command);
+                menu.SetEventObject(window);
+                return window->HandleWindowEvent(menu);
+            }
+            if (window->IsTopLevel())
+                break;
+        }
+        return false;
+    }
+
+    /// The pointer moved to `at` on the status bar.
+    void MoveOverStatusBar(const wxPoint& at)
+    {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(at);
+        motion.SetEventObject(StatusBar(m_frame));
+        StatusBar(m_frame)->ProcessWindowEvent(motion);
+    }
+
     wxString OptionsText() const { return wxString::FromUTF8(ReadFile(std::string(ProgramOptionsPath().fn_str()))); }
 
     std::vector<std::string> EventLines() const
@@ -134,6 +166,31 @@ TEST_F(AlarmWatchTest, AReadingFlickeringAtALimitIsOneAlarmThatStaysAcknowledged
     ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 5000ms));
     EXPECT_EQ(EventLines(), std::vector<std::string>{"T3;start;30.1;>;30.0"});
     EXPECT_EQ(Status(STATUS_ALARM), wxString::FromUTF8("alarm trwa: T3")) << "seen, and not back";
+}
+
+TEST_F(AlarmWatchTest, F8AcknowledgesTheNewestAlarmAndTheAlarmFieldSaysSo)
+{
+    ASSERT_TRUE(LoggerSession({"--period", "0.2", "--live-values", "3=25.0:31.2:29.0"}));
+    SetLimitsInDialog(2, "", "30");
+    ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_ALARM).StartsWith("ALARM"); }, 10000ms));
+
+    // The pointer over the alarm field: its tooltip names the key (after the alarm's whole
+    // text, if the field cuts it short); elsewhere on the bar, none.
+    wxRect field;
+    ASSERT_TRUE(StatusBar(m_frame)->GetFieldRect(STATUS_ALARM, field));
+    MoveOverStatusBar(field.GetPosition() + wxPoint(4, 4));
+    EXPECT_TRUE(StatusBar(m_frame)->GetToolTipText().EndsWith(
+        wxString::FromUTF8("kliknięcie lub F8: potwierdzenie alarmu")))
+        << StatusBar(m_frame)->GetToolTipText();
+    ASSERT_TRUE(StatusBar(m_frame)->GetFieldRect(STATUS_RECORDS, field));
+    MoveOverStatusBar(field.GetPosition() + wxPoint(4, 4));
+    EXPECT_EQ(StatusBar(m_frame)->GetToolTipText(), wxString());
+
+    // F8 with the focus in the table, the page the alarm shows on.
+    EXPECT_TRUE(PressAccelerator(measurementGrid->GetGridWindow(), WXK_F8));
+    EXPECT_FALSE(Status(STATUS_ALARM).StartsWith("ALARM")) << Status(STATUS_ALARM);
+    // Another key does nothing of the kind.
+    EXPECT_FALSE(PressAccelerator(measurementGrid->GetGridWindow(), WXK_F7));
 }
 
 TEST_F(AlarmWatchTest, AHysteresisWithoutRoomBetweenTheLimitsIsRefused)
