@@ -83,8 +83,8 @@ AlarmLimitsDialog::AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limi
     margin->Add(m_hysteresis);
     top->Add(margin, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(new wxStaticText(this, wxID_ANY,
-                              wxString::FromUTF8("Alarm kończy się, gdy odczyt wróci do granic o co najmniej "
-                                                 "tyle;\nhistereza musi być mniejsza od odstępu dolnej i górnej "
+                              wxString::FromUTF8("Alarm kończy się, gdy odczyt wróci w granice o co najmniej "
+                                                 "tyle.\nHistereza musi być mniejsza od odstępu dolnej i górnej "
                                                  "granicy.")),
              0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
