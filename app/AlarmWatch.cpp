@@ -6,6 +6,9 @@
 
 #include "app/AlarmWatch.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/sizer.h>
@@ -26,13 +29,32 @@ bool OutsideLimits(std::string_view text)
 {
     return CellOutsideLimits(text, ChartLimits());
 }
+
+/// "0.2" for the limits 29.8 and 30.0: their distance to the decimals they were typed with.
+std::string LimitDistanceText(const SensorLimits& limits)
+{
+    int decimals = 1;
+    for (const std::optional<double>& limit : {limits.low, limits.high})
+    {
+        const std::string text = LimitText(limit);
+        decimals = std::max(decimals, static_cast<int>(text.size() - text.find('.') - 1));
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, *limits.high - *limits.low);
+    return text;
+}
 } // namespace
 
 // ----------------------------------------------------------------------------
 // the dialog
 // ----------------------------------------------------------------------------
 
-AlarmLimitsDialog::AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limits)
+wxString AlarmAcknowledgeHint()
+{
+    return wxString::FromUTF8("kliknięcie lub F8: potwierdzenie alarmu");
+}
+
+AlarmLimitsDialog::AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limits, double hysteresis)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Alarmy temperatury"))
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -54,12 +76,23 @@ AlarmLimitsDialog::AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limi
         }
     }
     top->Add(grid, 0, wxLEFT | wxRIGHT, 10);
+    auto* margin = new wxBoxSizer(wxHORIZONTAL);
+    margin->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("histereza w °C")), 0,
+                wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_hysteresis = new wxTextCtrl(this, wxID_ANY, LimitText(hysteresis));
+    margin->Add(m_hysteresis);
+    top->Add(margin, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(new wxStaticText(this, wxID_ANY,
+                              wxString::FromUTF8("Alarm kończy się, gdy odczyt wróci w granice o co najmniej "
+                                                 "tyle.\nHistereza musi być mniejsza od odstępu dolnej i górnej "
+                                                 "granicy.")),
+             0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &AlarmLimitsDialog::OnOk, this, wxID_OK);
 }
 
-bool AlarmLimitsDialog::Read(ChartLimitSet& limits, wxString& error) const
+bool AlarmLimitsDialog::Read(ChartLimitSet& limits, double& hysteresis, wxString& error) const
 {
     for (int s = 0; s < SENSOR_COUNT; ++s)
     {
@@ -79,14 +112,32 @@ bool AlarmLimitsDialog::Read(ChartLimitSet& limits, wxString& error) const
             return false;
         }
     }
+    if (!ParseHysteresisText(std::string(m_hysteresis->GetValue().utf8_str()), hysteresis))
+    {
+        error = wxString::FromUTF8("Histereza musi być liczbą nie mniejszą od zera.");
+        return false;
+    }
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+    {
+        const SensorLimits& own = limits[static_cast<std::size_t>(s)];
+        if (!HysteresisFits(own, hysteresis))
+        {
+            error.Printf(wxString::FromUTF8("T%d: histereza (%s °C) musi być mniejsza od odstępu między dolną "
+                                            "a górną granicą (%s °C)."),
+                         s + 1, wxString::FromUTF8(LimitText(hysteresis)),
+                         wxString::FromUTF8(LimitDistanceText(own)));
+            return false;
+        }
+    }
     return true;
 }
 
 void AlarmLimitsDialog::OnOk(wxCommandEvent& event)
 {
     ChartLimitSet limits;
+    double hysteresis = 0;
     wxString error;
-    if (!Read(limits, error))
+    if (!Read(limits, hysteresis, error))
     {
         ShowModalBox(error, wxString::FromUTF8("Alarmy temperatury"), wxOK | wxICON_WARNING);
         return;
@@ -101,7 +152,9 @@ void AlarmLimitsDialog::OnOk(wxCommandEvent& event)
 AlarmWatch::AlarmWatch(std::function<void(std::string line)> appendEvent, std::function<void()> statusChanged)
     : m_appendEvent(std::move(appendEvent)), m_statusChanged(std::move(statusChanged))
 {
-    SetChartLimits(LoadProgramOptions().limits);
+    const ProgramOptions options = LoadProgramOptions();
+    SetChartLimits(options.limits);
+    m_hysteresis = options.hysteresis;
     MeasurementTable::SetHighlight(&OutsideLimits, ALARM_COLOUR);
 }
 
@@ -117,7 +170,7 @@ void AlarmWatch::OnRecord(int row, std::time_t when)
         return;
     // A thermometer's reading is the first cell of the row that holds its key, as on the
     // chart; a marked or unreadable one changes nothing.
-    std::array<std::optional<float>, SENSOR_COUNT> readings;
+    AlarmReadings readings;
     unsigned open = (1u << SENSOR_COUNT) - 1;
     for (int col = 0; col < MEASUREMENT_COLUMNS && open; ++col)
     {
@@ -129,10 +182,10 @@ void AlarmWatch::OnRecord(int row, std::time_t when)
             const int s = __builtin_ctz(rest);
             open &= ~(1u << s);
             if (!table->IsMarked(row, col))
-                readings[static_cast<std::size_t>(s)] = ParseReadingAfterKey(text.substr(keyAt[static_cast<std::size_t>(s)] + 3));
+                readings[static_cast<std::size_t>(s)] = ParseReadingExact(text.substr(keyAt[static_cast<std::size_t>(s)] + 3));
         }
     }
-    const std::vector<AlarmEvent> events = m_tracker.Feed(readings, ChartLimits());
+    const std::vector<AlarmEvent> events = m_tracker.Feed(readings, ChartLimits(), m_hysteresis);
     if (events.empty())
         return;
     std::tm local{};
@@ -159,11 +212,13 @@ void AlarmWatch::Acknowledge()
         m_statusChanged();
 }
 
-void AlarmWatch::SetLimits(const ChartLimitSet& limits)
+void AlarmWatch::SetLimits(const ChartLimitSet& limits, double hysteresis)
 {
     ProgramOptions options = LoadProgramOptions();
     options.limits = limits;
+    options.hysteresis = hysteresis;
     SaveProgramOptions(options);
+    m_hysteresis = hysteresis;
     SetChartLimits(limits);
     if (measurementGrid)
         measurementGrid->ForceRefresh();
@@ -173,13 +228,14 @@ void AlarmWatch::SetLimits(const ChartLimitSet& limits)
 
 void AlarmWatch::EditLimits(wxWindow* parent)
 {
-    AlarmLimitsDialog dialog(parent, ChartLimits());
+    AlarmLimitsDialog dialog(parent, ChartLimits(), m_hysteresis);
     if (ShowModalDialog(dialog) != wxID_OK)
         return;
     ChartLimitSet limits;
+    double hysteresis = 0;
     wxString error;
-    if (dialog.Read(limits, error))
-        SetLimits(limits);
+    if (dialog.Read(limits, hysteresis, error))
+        SetLimits(limits, hysteresis);
 }
 
 wxString AlarmWatch::StatusText() const

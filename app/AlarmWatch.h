@@ -19,22 +19,29 @@ class wxTextCtrl;
 /// The name of the alarm events file, kept beside the recording files.
 constexpr const char ALARM_EVENTS_FILE[] = "termowid_alarmy.txt";
 
-/// The dialog of the button "Alarmy…": a low and a high limit per thermometer.
+/// The alarm field's tooltip: how the newest alarm is acknowledged.
+wxString AlarmAcknowledgeHint();
+
+/// The dialog of the button "Alarmy…": a low and a high limit per thermometer, and the
+/// hysteresis of the alarms' ends.
 class AlarmLimitsDialog : public wxDialog
 {
 public:
-    AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limits);
+    AlarmLimitsDialog(wxWindow* parent, const ChartLimitSet& limits, double hysteresis);
 
     /// The field of thermometer s's low (high = false) or high limit.
     wxTextCtrl* Field(int s, bool high) const { return m_fields[s][high ? 1 : 0]; }
-    /// The limits typed; false (and the first wrong field named in @a error) when a field
-    /// holds no number, or a low limit is above its high one.
-    bool Read(ChartLimitSet& limits, wxString& error) const;
+    wxTextCtrl* HysteresisField() const { return m_hysteresis; }
+    /// The limits and the hysteresis typed; false (and the first wrong field named in
+    /// @a error) when a field holds no number, a low limit is above its high one, or the
+    /// hysteresis is not smaller than the distance of a thermometer's two limits.
+    bool Read(ChartLimitSet& limits, double& hysteresis, wxString& error) const;
 
 private:
     void OnOk(wxCommandEvent& event);
 
     wxTextCtrl* m_fields[SENSOR_COUNT][2] = {};
+    wxTextCtrl* m_hysteresis = nullptr;
 };
 
 /// One per frame: checks each live record against the limits, appends each alarm's start
@@ -54,8 +61,10 @@ public:
     void Acknowledge();
     /// The dialog of the button "Alarmy…"; new limits are kept and shown at once.
     void EditLimits(wxWindow* parent);
-    /// Takes new limits: kept in the options, drawn by the chart, recoloured in the grid.
-    void SetLimits(const ChartLimitSet& limits);
+    /// Takes new limits and hysteresis: kept in the options, drawn by the chart,
+    /// recoloured in the grid; running alarms meet them at their next reading.
+    void SetLimits(const ChartLimitSet& limits, double hysteresis);
+    double Hysteresis() const { return m_hysteresis; }
 
     /// The status bar's alarm field.
     wxString StatusText() const;
@@ -66,6 +75,7 @@ private:
     std::function<void(std::string)> m_appendEvent;
     std::function<void()> m_statusChanged;
     AlarmTracker m_tracker;
+    double m_hysteresis = DEFAULT_HYSTERESIS;
     std::string m_newest;
     bool m_acknowledged = true;
 };

@@ -58,6 +58,7 @@ std::string FileBytes(const wxString& path)
 
 const char OPTION_RECORDING[] = "/zapis_ciagly";
 const char OPTION_RECONNECT[] = "/ponowne_laczenie";
+const char OPTION_HYSTERESIS[] = "/alarmy/histereza";
 
 wxString LimitKey(int s, bool high)
 {
@@ -88,11 +89,14 @@ ProgramOptions LoadProgramOptions()
     for (int s = 0; s < SENSOR_COUNT; ++s)
         for (bool high : {false, true})
         {
-            std::optional<float>& limit = high ? options.limits[s].high : options.limits[s].low;
+            std::optional<double>& limit = high ? options.limits[s].high : options.limits[s].low;
             // A value edited by hand into something else counts as no limit.
             if (!ParseLimitText(std::string(config.Read(LimitKey(s, high), wxString()).utf8_str()), limit))
                 limit.reset();
         }
+    // And the default for a hysteresis that is none.
+    if (!ParseHysteresisText(std::string(config.Read(OPTION_HYSTERESIS, wxString()).utf8_str()), options.hysteresis))
+        options.hysteresis = DEFAULT_HYSTERESIS;
     return options;
 }
 
@@ -107,6 +111,7 @@ void SaveProgramOptions(const ProgramOptions& options)
         for (bool high : {false, true})
             config.Write(LimitKey(s, high),
                          wxString::FromUTF8(LimitText(high ? options.limits[s].high : options.limits[s].low)));
+    config.Write(OPTION_HYSTERESIS, wxString::FromUTF8(LimitText(options.hysteresis)));
     config.Flush();
 }
 
@@ -134,7 +139,7 @@ Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectChe
     // whole seconds, and an idle program should wake as little as it can.
     m_timer.Start(1000);
     if (auto* bar = dynamic_cast<QuietStatusBar*>(m_bar))
-        bar->SetFieldTip(STATUS_RECORDING,
+        bar->SetFieldToolTip(STATUS_RECORDING,
                          wxString::FromUTF8("Utracone wiersze zapisu potwierdza kliknięcie tego pola lub klawisz F9."));
     UpdateStatus();
 }

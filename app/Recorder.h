@@ -13,6 +13,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include "app/Alarms.h"
 #include "charts/ChartLimits.h"
 #include "measure/Recording.h"
 
@@ -35,6 +36,7 @@ struct ProgramOptions
     bool recording = true;
     bool reconnect = true;
     ChartLimitSet limits; ///< alarm limits per thermometer
+    double hysteresis = DEFAULT_HYSTERESIS; ///< how far back inside its limit an alarm ends
 };
 ProgramOptions LoadProgramOptions();
 void SaveProgramOptions(const ProgramOptions& options);

@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include <wx/accel.h>
-
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -72,11 +71,16 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
         chartPanel->Bind(type, &TRM4810Frame::OnChartMouse, this);
     chartPanel->Bind(wxEVT_KEY_DOWN, &TRM4810Frame::OnChartKey, this);
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
-    m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
-    // Keys of the status bar's notices, wherever the focus is.
-    Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
-    wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F9, ID_KEY_ACKNOWLEDGE_LOSS)};
+    statusBar->SetFieldToolTip(STATUS_ALARM, AlarmAcknowledgeHint());
+    // Keys of the whole window, whichever control has the focus.
+    const wxAcceleratorEntry keys[] = {
+        {wxACCEL_NORMAL, WXK_F8, ID_KEY_ACKNOWLEDGE_ALARM},
+        {wxACCEL_NORMAL, WXK_F9, ID_KEY_ACKNOWLEDGE_LOSS},
+    };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeAlarmKey, this, ID_KEY_ACKNOWLEDGE_ALARM);
+    Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
+    m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
 }
 
 TRM4810Frame::~TRM4810Frame()
@@ -383,6 +387,11 @@ void TRM4810Frame::OnStatusBarClick(wxMouseEvent& event)
 void TRM4810Frame::OnAcknowledgeLossKey(wxCommandEvent& /*event*/)
 {
     m_recorder->AcknowledgeLoss();
+}
+
+void TRM4810Frame::OnAcknowledgeAlarmKey(wxCommandEvent& /*event*/)
+{
+    m_recorder->Alarms().Acknowledge();
 }
 
 void TRM4810Frame::OnChartPaint(wxPaintEvent& event)

@@ -12,10 +12,11 @@
 
 class Recorder;
 
-/// Commands of the frame's keys.
+/// Commands of the frame's keys (its accelerator table).
 enum
 {
-    ID_KEY_ACKNOWLEDGE_LOSS = wxID_HIGHEST + 200,
+    ID_KEY_ACKNOWLEDGE_ALARM = 1100, ///< F8
+    ID_KEY_ACKNOWLEDGE_LOSS,         ///< F9
 };
 
 class TRM4810Frame : public GUIFrame
@@ -89,6 +90,8 @@ public:
     /// Arrow keys on the chart: pan.
     void OnChartKey(wxKeyEvent& event);
     void OnChartCaptureLost(wxMouseCaptureLostEvent& event);
+    /// F8: the newest alarm has been seen, as a click on the status bar.
+    void OnAcknowledgeAlarmKey(wxCommandEvent& event);
 
 private:
     void PublishControls();

@@ -67,7 +67,7 @@ TEST_F(MeasureStreamCpu, FullRate)
         own.low = 18.0f;
         own.high = 24.0f;
     }
-    m_frame->Recording().Alarms().SetLimits(limits);
+    m_frame->Recording().Alarms().SetLimits(limits, DEFAULT_HYSTERESIS);
     ASSERT_TRUE(PumpUntil([] { return measurementCount >= 200; }, 10000ms));
 
     const int before = measurementCount;

@@ -9,11 +9,12 @@
 
 #include "charts/ChartScale.h"
 
-/// One thermometer's alarm limits in °C; either may be absent.
+/// One thermometer's alarm limits in °C; either may be absent. Doubles: a limit keeps the
+/// decimals it was typed with, and the alarms compare readings with it at that precision.
 struct SensorLimits
 {
-    std::optional<float> low;
-    std::optional<float> high;
+    std::optional<double> low;
+    std::optional<double> high;
     bool operator==(const SensorLimits& other) const { return low == other.low && high == other.high; }
     bool operator!=(const SensorLimits& other) const { return !(*this == other); }
 };

@@ -86,6 +86,14 @@ std::string SensorKey(int s)
 
 std::optional<float> ParseReadingGeneral(std::string_view rest)
 {
+    const std::optional<double> value = ParseReadingExact(rest);
+    if (!value)
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+std::optional<double> ParseReadingExact(std::string_view rest)
+{
     rest = TrimLeft(rest);
 
     bool negative = false;
@@ -115,8 +123,9 @@ std::optional<float> ParseReadingGeneral(std::string_view rest)
     // A zero counts only when written as one, without a sign.
     if (*value == 0 && (signed_ || body[0] != '0'))
         return std::nullopt;
-    const float reading = static_cast<float>(negative ? -*value : *value);
-    if (!std::isfinite(reading))
+    const double reading = negative ? -*value : *value;
+    // What a float cannot hold is no reading, here as on the chart.
+    if (!std::isfinite(static_cast<float>(reading)))
         return std::nullopt;
     return reading;
 }

@@ -40,6 +40,10 @@ std::optional<float> ParseReading(std::string_view text, std::string_view key);
 
 /// ParseReadingAfterKey for any text; the inline part only reads the logger's own shape.
 std::optional<float> ParseReadingGeneral(std::string_view rest);
+/// The same reading as the double nearest its decimal text, as strtod gives it, so that it
+/// compares with a limit typed to any precision as the two texts do. No value where
+/// ParseReadingAfterKey has none.
+std::optional<double> ParseReadingExact(std::string_view rest);
 
 /// Positions of the first "T1=".."T8=" in text; returns a bit per key found (bit s for
 /// thermometer s+1). Positions of keys not found are left alone.

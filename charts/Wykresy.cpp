@@ -503,14 +503,16 @@ void DrawLimits(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
     {
         if (!(mask & (1u << s)))
             continue;
-        for (const std::optional<float>& limit : {limits[s].low, limits[s].high})
+        for (const std::optional<double>& limit : {limits[s].low, limits[s].high})
         {
             if (!limit)
                 continue;
+            // Drawn at the precision of the readings it stands among.
+            const float at = static_cast<float>(*limit);
             // On a flat scale every reading stands on the lowest line; a limit only there.
-            if (layout.stepT == 0 && *limit != layout.range.low)
+            if (layout.stepT == 0 && at != layout.range.low)
                 continue;
-            const int y = ChartPointY(*limit, layout.range.low, layout.stepT, bottom);
+            const int y = ChartPointY(at, layout.range.low, layout.stepT, bottom);
             if (y < AXIS_TOP || y > bottom)
                 continue; // outside the scale, which never widens for a limit
             raster.DashedLine(AXIS_LEFT + 1, layout.grid.axisRight, y, 6, 4, ToRaster(SERIES_COLOURS[s]));

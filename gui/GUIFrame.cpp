@@ -218,10 +218,10 @@ void GUIFrame::BuildTextPage()
     measurementGrid->EnableDragRowSize(false);
     static const char* const columnLabels[] = {"data",     "czas",     "czujnik1", "czujnik2", "czujnik3",
                                                "czujnik4", "czujnik5", "czujnik6", "czujnik7", "czujnik8"};
-    // Widths from the grid's own font, so that the longest texts the logger sends show
-    // whole whatever the platform's fonts are.
+    // Widths from the grid's own font, in bold too (cells in alarm), so that the longest
+    // texts the logger sends show whole whatever the platform's fonts are.
     static const char* const widestTexts[] = {"N:65535", "Time:00:00:00", "T8=-100.00C"};
-    const wxFont cellFont = measurementGrid->GetDefaultCellFont();
+    const wxFont cellFont = measurementGrid->GetDefaultCellFont().Bold();
     int gridWidth = measurementGrid->GetRowLabelSize();
     for (int col = 0; col < 10; ++col)
     {

@@ -21,6 +21,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "gui/QuietStatusBar.h"
+
 /// Tool ids of the two toolbars: the one set of names for them.
 enum
 {
@@ -124,7 +126,7 @@ protected:
     wxTextCtrl* fromNumberText;
     wxTextCtrl* toNumberText;
     wxGauge* progressGauge;
-    wxStatusBar* statusBar;
+    QuietStatusBar* statusBar;
     wxNotebook* notebook;
     wxGrid* fileGrid;
 

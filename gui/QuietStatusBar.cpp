@@ -8,6 +8,57 @@
 #include <wx/region.h>
 #include <wx/tooltip.h>
 
+// The stock tooltips of texts cut short (wxSTB_SHOW_TIPS) forbid any tooltip of the bar's
+// own; OnMotion shows those texts itself.
+QuietStatusBar::QuietStatusBar(wxWindow* parent)
+    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE)
+{
+    // Without a font of its own the bar asks the toolkit's style for it at every paint.
+    SetFont(GetFont());
+    Bind(wxEVT_MOTION, &QuietStatusBar::OnMotion, this);
+}
+
+void QuietStatusBar::SetFieldToolTip(int field, const wxString& tip)
+{
+    if (field < 0)
+        return;
+    if (static_cast<std::size_t>(field) >= m_fieldTips.size())
+        m_fieldTips.resize(static_cast<std::size_t>(field) + 1);
+    m_fieldTips[static_cast<std::size_t>(field)] = tip;
+}
+
+wxString QuietStatusBar::ToolTipAt(const wxPoint& at) const
+{
+    for (int field = 0; field < GetFieldsCount(); ++field)
+    {
+        wxRect rect;
+        if (!GetFieldRect(field, rect) || !rect.Contains(at))
+            continue;
+        const wxString text = GetStatusText(field);
+        if (text.empty())
+            return wxString();
+        wxString tip = GetField(field).IsEllipsized() ? text : wxString();
+        const auto own = static_cast<std::size_t>(field);
+        if (own < m_fieldTips.size() && !m_fieldTips[own].empty())
+            tip += (tip.empty() ? "" : "\n") + m_fieldTips[own];
+        return tip;
+    }
+    return wxString();
+}
+
+void QuietStatusBar::OnMotion(wxMouseEvent& event)
+{
+    const wxString tip = ToolTipAt(event.GetPosition());
+    if (tip != GetToolTipText())
+    {
+        if (tip.empty())
+            UnsetToolTip();
+        else
+            SetToolTip(tip);
+    }
+    event.Skip();
+}
+
 void QuietStatusBar::DoUpdateStatusText(int field)
 {
     wxRect rect;
@@ -21,38 +72,4 @@ void QuietStatusBar::DrawField(wxDC& dc, int field, int textHeight)
     if (GetFieldRect(field, rect) && GetUpdateRegion().Contains(rect) == wxOutRegion)
         return;
     wxStatusBar::DrawField(dc, field, textHeight);
-}
-
-void QuietStatusBar::SetFieldTip(int field, const wxString& tip)
-{
-    if (field < 0)
-        return;
-    if (m_tips.size() <= static_cast<std::size_t>(field))
-        m_tips.resize(static_cast<std::size_t>(field) + 1);
-    m_tips[static_cast<std::size_t>(field)] = tip;
-}
-
-void QuietStatusBar::DoSetToolTip(wxToolTip* tip)
-{
-    // The fields with a tip of their own set the window's tooltip as the pointer moves;
-    // the stock bar's tips of cut texts are shown everywhere else.
-    wxWindow::DoSetToolTip(tip);
-}
-
-void QuietStatusBar::OnMotion(wxMouseEvent& event)
-{
-    event.Skip();
-    const int field = GetFieldFromPoint(event.GetPosition());
-    if (field >= 0 && static_cast<std::size_t>(field) < m_tips.size() && !m_tips[static_cast<std::size_t>(field)].empty())
-    {
-        const wxString tip = GetStatusText(field) + "\n\n" + m_tips[static_cast<std::size_t>(field)];
-        if (!m_tipShown || GetToolTipText() != tip)
-            SetToolTip(tip);
-        m_tipShown = true;
-    }
-    else if (m_tipShown)
-    {
-        UnsetToolTip();
-        m_tipShown = false;
-    }
 }

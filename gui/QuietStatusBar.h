@@ -12,28 +12,25 @@
 /// together with whatever else of the window waits to be painted, and then redraws every
 /// field: the program changes two or three texts at every record, for days. This one lets
 /// the changed fields wait for the window's next paint, which draws them alone.
+///
+/// Its tooltip follows the field under the pointer: the whole text of a field cut short,
+/// and a field's own tooltip while the field shows any text.
 class QuietStatusBar : public wxStatusBar
 {
 public:
-    explicit QuietStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY)
-    {
-        // Without a font of its own the bar asks the toolkit's style for it at every paint.
-        SetFont(GetFont());
-        Bind(wxEVT_MOTION, &QuietStatusBar::OnMotion, this);
-    }
+    explicit QuietStatusBar(wxWindow* parent);
 
-    /// A tooltip of a field's own, shown below the field's whole text while the pointer
-    /// is over it.
-    void SetFieldTip(int field, const wxString& tip);
+    /// A tooltip of the field's own (how to act on what it shows, say); empty: none.
+    void SetFieldToolTip(int field, const wxString& tip);
+    /// The tooltip of the point `at` of the bar; empty where there is none.
+    wxString ToolTipAt(const wxPoint& at) const;
 
 protected:
-    void DoSetToolTip(wxToolTip* tip) override;
     void DoUpdateStatusText(int field) override;
     void DrawField(wxDC& dc, int field, int textHeight) override;
 
 private:
     void OnMotion(wxMouseEvent& event);
 
-    std::vector<wxString> m_tips;
-    bool m_tipShown = false;
+    std::vector<wxString> m_fieldTips;
 };

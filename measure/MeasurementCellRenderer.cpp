@@ -22,24 +22,30 @@ constexpr int SPARE = 4;
 
 bool MeasurementCellRenderer::SurelyFits(wxDC& dc, const wxFont& font, const wxString& text, int width)
 {
-    if (!m_font.IsOk() || m_font != font)
+    std::size_t slot = 0;
+    while (slot < m_widths.size() && !(m_widths[slot].font.IsOk() && m_widths[slot].font == font))
+        ++slot;
+    if (slot == m_widths.size())
     {
+        slot = m_older;
+        m_older = 1 - m_older;
         dc.SetFont(font);
         for (int c = ' '; c <= '~'; ++c)
         {
             wxCoord w = 0, h = 0;
             dc.GetTextExtent(wxString(static_cast<wchar_t>(c)), &w, &h);
-            m_widths[c - ' '] = w;
+            m_widths[slot].of[c - ' '] = w;
         }
-        m_font = font;
+        m_widths[slot].font = font;
     }
+    const std::array<int, 95>& widths = m_widths[slot].of;
     int sum = SPARE;
     for (const wxUniChar c : text)
     {
         const auto code = c.GetValue();
         if (code < ' ' || code > '~')
             return false;
-        sum += m_widths[code - ' '];
+        sum += widths[code - ' '];
     }
     return sum <= width;
 }

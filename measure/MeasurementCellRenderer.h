@@ -28,6 +28,14 @@ private:
     /// with room to spare for kerning, stays within `width`.
     bool SurelyFits(wxDC& dc, const wxFont& font, const wxString& text, int width);
 
-    wxFont m_font;                  ///< the font m_widths were measured in
-    std::array<int, 95> m_widths{}; ///< of the characters ' ' .. '~'
+    /// The widths of the characters ' ' .. '~' in one font. Two are kept: cells in alarm
+    /// are bold among plain ones, and measuring anew at every change of font would cost
+    /// more than the stock renderer saves.
+    struct Widths
+    {
+        wxFont font;
+        std::array<int, 95> of{};
+    };
+    std::array<Widths, 2> m_widths;
+    std::size_t m_older = 0; ///< the slot a third font replaces
 };

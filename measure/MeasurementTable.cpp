@@ -205,10 +205,13 @@ wxGridCellAttr* MeasurementTable::GetAttr(int row, int col, wxGridCellAttr::wxAt
         wxGridCellAttr* attr = wxGridTableBase::GetAttr(row, col, kind);
         if (!marked && !attr && gs_highlight && gs_highlight(GetCellBytes(row, col)))
         {
-            if (!m_highlightAttr || m_highlightAttr->GetBackgroundColour() != gs_highlightColour)
+            if (!m_highlightAttr || m_highlightAttr->GetBackgroundColour() != gs_highlightColour ||
+                (!m_highlightAttr->HasFont() && GetView()))
             {
                 m_highlightAttr = wxGridCellAttrPtr(new wxGridCellAttr);
                 m_highlightAttr->SetBackgroundColour(gs_highlightColour);
+                if (GetView())
+                    m_highlightAttr->SetFont(GetView()->GetDefaultCellFont().Bold());
             }
             m_highlightAttr->IncRef();
             return m_highlightAttr.get();

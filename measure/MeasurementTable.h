@@ -73,7 +73,8 @@ public:
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) wxOVERRIDE;
     /// Cells to colour without storing anything per cell (temperature alarms): asked with
     /// the text of each unmarked cell whenever the grid wants its attribute, so that new
-    /// rules show at the next repaint. Null: none.
+    /// rules show at the next repaint. Null: none. Their text is bold as well, so that
+    /// they are told from marked cells without their colours.
     using Highlight = bool (*)(std::string_view text);
     static void SetHighlight(Highlight highlight, const wxColour& colour);
     /// A red background marks the cell, anything else (or no attribute) unmarks it.

@@ -307,14 +307,18 @@ namespace
 
 TEST_F(FrameShell, MeasurementColumnsShowTheLongestTextsWhole)
 {
-    const wxFont font = measurementGrid->GetDefaultCellFont();
+    // In bold too: cells in alarm.
+    const wxFont fonts[] = {measurementGrid->GetDefaultCellFont(), measurementGrid->GetDefaultCellFont().Bold()};
     const char* const widest[] = {"N:65535", "Time:00:00:00", "T8=-100.00C"};
     int columns = 0;
     for (int col = 0; col < 10; ++col)
     {
-        int width = 0, height = 0;
-        measurementGrid->GetTextExtent(widest[std::min(col, 2)], &width, &height, nullptr, nullptr, &font);
-        EXPECT_GE(measurementGrid->GetColSize(col), width + 4) << "column " << col;
+        for (const wxFont& font : fonts)
+        {
+            int width = 0, height = 0;
+            measurementGrid->GetTextExtent(widest[std::min(col, 2)], &width, &height, nullptr, nullptr, &font);
+            EXPECT_GE(measurementGrid->GetColSize(col), width + 4) << "column " << col;
+        }
         columns += measurementGrid->GetColSize(col);
     }
     // With more rows than fit, the scroll bar shows; the last column stays clear of it.

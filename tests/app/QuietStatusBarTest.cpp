@@ -1,6 +1,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/app/QuietStatusBarTest.cpp
-// Purpose:     A changed status text is painted with the window's next frame, alone
+// Purpose:     A changed status text is painted with the window's next frame, alone;
+//              the tooltip follows the field under the pointer
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include <wx/statusbr.h>
 
+#include "gui/QuietStatusBar.h"
 #include "tests/support/GuiTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -39,4 +41,42 @@ TEST_F(StatusBarPaint, AChangedTextWaitsForTheNextFrameAndPaintsItsFieldAlone)
     wxRect other;
     ASSERT_TRUE(bar->GetFieldRect(3, other));
     EXPECT_TRUE(std::none_of(paints.begin(), paints.end(), [&](const wxRect& area) { return area.Intersects(other); }));
+}
+
+TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
+{
+    auto* const bar = dynamic_cast<QuietStatusBar*>(StatusBar(m_frame));
+    ASSERT_NE(bar, nullptr);
+    bar->SetFieldToolTip(4, "what to do");
+    const wxString longText(wxString("a long text ") + wxString('x', 400) + " end");
+    bar->SetStatusText("short", 0);
+    bar->SetStatusText(longText, 3);
+    bar->SetStatusText(wxString(), 4);
+    // The fields' cut is known once they are drawn.
+    bar->Refresh();
+    bar->Update();
+    PumpFor(200ms);
+    auto at = [bar](int field) {
+        wxRect rect;
+        EXPECT_TRUE(bar->GetFieldRect(field, rect));
+        return rect.GetPosition() + wxPoint(3, 3);
+    };
+
+    EXPECT_EQ(bar->ToolTipAt(at(0)), wxString()) << "shown whole: no tooltip";
+    EXPECT_EQ(bar->ToolTipAt(at(3)), longText) << "cut short: the whole text";
+    EXPECT_EQ(bar->ToolTipAt(at(4)), wxString()) << "a field's own tooltip waits for a text";
+    bar->SetStatusText("ALARM", 4);
+    EXPECT_EQ(bar->ToolTipAt(at(4)), "what to do");
+
+    // The pointer moving along the bar sets and clears the bar's tooltip.
+    auto move = [bar](const wxPoint& to) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(to);
+        motion.SetEventObject(bar);
+        bar->ProcessWindowEvent(motion);
+        return bar->GetToolTipText();
+    };
+    EXPECT_EQ(move(at(4)), "what to do");
+    EXPECT_EQ(move(at(3)), longText);
+    EXPECT_EQ(move(at(0)), wxString());
 }

@@ -1,9 +1,11 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        tests/measure/MeasurementCellRendererTest.cpp
-// Purpose:     The measurement grid's cells look exactly as the stock renderer draws them
+// Purpose:     The measurement grid's cells look exactly as the stock renderer draws them,
+//              cells in alarm in bold
 /////////////////////////////////////////////////////////////////////////////
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <wx/image.h>
 
 #include "app/ZmienneStatyczne.h"
+#include "charts/ChartLimits.h"
 #include "measure/MeasurementCellRenderer.h"
 #include "measure/MeasurementTable.h"
 #include "tests/support/GuiTestSupport.h"
@@ -92,4 +95,35 @@ TEST_F(MeasurementCells, LookAsTheStockRendererDrawsThem)
                         << "row " << row << ", column " << col << (selected ? ", selected" : "")
                         << (mode == wxBRUSHSTYLE_SOLID ? ", text background" : "");
                 }
+}
+
+TEST_F(MeasurementCells, CellsInAlarmAreBoldAndLookAsTheStockRendererDrawsThem)
+{
+    MeasurementTable& table = *MeasurementTableOf(measurementGrid);
+    ChartLimitSet limits;
+    limits[2].high = 30.0;
+    SetChartLimits(limits);
+    // In alarm, inside, without limits of its own, and in alarm but marked.
+    const char* const texts[] = {"T3=31.50C", "T3=29.00C", "T4=31.50C", "T3=-100.00C", "T3=35.00C"};
+    const int cols[] = {4, 4, 5, 4, 4};
+    const bool bold[] = {true, false, false, false, false};
+    for (int row = 0; row < 5; ++row)
+        table.SetCellBytes(row, cols[row], texts[row], std::strlen(texts[row]));
+    table.SetMarked(4, 4, true);
+
+    wxGridCellStringRenderer stock;
+    const wxGridCellRendererPtr own = GridAttributes::Of(*measurementGrid, 0, 4)->GetRendererPtr(measurementGrid, 0, 4);
+    ASSERT_NE(dynamic_cast<MeasurementCellRenderer*>(own.get()), nullptr);
+    // Twice through, so that the renderer goes from bold to plain and back.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 0; row < 5; ++row)
+        {
+            const wxGridCellAttrPtr attr = GridAttributes::Of(*measurementGrid, row, cols[row]);
+            EXPECT_EQ(attr->GetFont().GetWeight() == wxFONTWEIGHT_BOLD, bold[row]) << texts[row];
+            const wxImage expected = DrawCell(stock, row, cols[row], false, wxBRUSHSTYLE_TRANSPARENT);
+            const wxImage drawn = DrawCell(*own, row, cols[row], false, wxBRUSHSTYLE_TRANSPARENT);
+            ASSERT_EQ(expected.GetSize(), drawn.GetSize());
+            const std::size_t bytes = static_cast<std::size_t>(expected.GetWidth()) * expected.GetHeight() * 3;
+            EXPECT_TRUE(std::equal(expected.GetData(), expected.GetData() + bytes, drawn.GetData())) << texts[row];
+        }
 }
