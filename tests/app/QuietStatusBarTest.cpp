@@ -50,7 +50,7 @@ TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
     bar->SetFieldToolTip(4, "what to do");
     const wxString longText(wxString("a long text ") + wxString('x', 400) + " end");
     bar->SetStatusText("short", 0);
-    bar->SetStatusText(longText, 3);
+    bar->SetStatusText(longText, 2);
     bar->SetStatusText(wxString(), 4);
     // The fields' cut is known once they are drawn.
     bar->Refresh();
@@ -63,7 +63,7 @@ TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
     };
 
     EXPECT_EQ(bar->ToolTipAt(at(0)), wxString()) << "shown whole: no tooltip";
-    EXPECT_EQ(bar->ToolTipAt(at(3)), longText) << "cut short: the whole text";
+    EXPECT_EQ(bar->ToolTipAt(at(2)), longText) << "cut short: the whole text";
     EXPECT_EQ(bar->ToolTipAt(at(4)), wxString()) << "a field's own tooltip waits for a text";
     bar->SetStatusText("ALARM", 4);
     EXPECT_EQ(bar->ToolTipAt(at(4)), "what to do");
@@ -77,6 +77,6 @@ TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
         return bar->GetToolTipText();
     };
     EXPECT_EQ(move(at(4)), "what to do");
-    EXPECT_EQ(move(at(3)), longText);
+    EXPECT_EQ(move(at(2)), longText);
     EXPECT_EQ(move(at(0)), wxString());
 }
