@@ -310,6 +310,7 @@ struct RecordingFacts
     int torn = 0;              ///< lines that are not one whole record
     int files = 0;
     long reportedLost = 0; ///< lines the events file says were lost
+    int alarmStarts = 0;   ///< alarms of thermometer 1 that the events file says began
 };
 
 bool IsDayFile(const std::string& name)
@@ -320,20 +321,24 @@ bool IsDayFile(const std::string& name)
            std::sscanf(name.c_str(), "termowid_%4d-%2d-%2d.%3s", &y, &m, &d, tail) == 4 && std::string(tail) == "txt";
 }
 
-RecordingFacts ReadRecording(const std::string& folder)
+/// The day files in `folders` (a day's file goes where the recording was when the day began:
+/// "zapisy" or, after a save, the save folder), day by day.
+RecordingFacts ReadRecording(const std::vector<std::string>& folders)
 {
     RecordingFacts facts;
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        while (dirent* entry = ::readdir(dir))
-            if (IsDayFile(entry->d_name))
-                names.push_back(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::pair<std::string, std::string>> names; // name, folder
+    for (const std::string& folder : folders)
+        if (DIR* dir = ::opendir(folder.c_str()))
+        {
+            while (dirent* entry = ::readdir(dir))
+                if (IsDayFile(entry->d_name))
+                    names.emplace_back(entry->d_name, folder);
+            ::closedir(dir);
+        }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     facts.files = static_cast<int>(names.size());
-    for (const std::string& name : names)
+    for (const auto& [name, folder] : names)
     {
         const std::string text = ReadFile(folder + "/" + name);
         std::size_t begin = 0;
@@ -356,10 +361,16 @@ RecordingFacts ReadRecording(const std::string& folder)
         }
     }
     // "YYYY-MM-DD hh:mm:ss;zapis;utracono;N"
-    std::istringstream events(ReadFile(folder + "/" + ALARM_EVENTS_FILE));
-    for (std::string line; std::getline(events, line);)
-        if (const std::size_t at = line.find(";zapis;utracono;"); at != std::string::npos)
-            facts.reportedLost += std::atol(line.c_str() + at + std::strlen(";zapis;utracono;"));
+    for (const std::string& folder : folders)
+    {
+        std::istringstream events(ReadFile(folder + "/" + ALARM_EVENTS_FILE));
+        for (std::string line; std::getline(events, line);)
+        {
+            if (const std::size_t at = line.find(";zapis;utracono;"); at != std::string::npos)
+                facts.reportedLost += std::atol(line.c_str() + at + std::strlen(";zapis;utracono;"));
+            facts.alarmStarts += line.find(";T1;start;") != std::string::npos ? 1 : 0;
+        }
+    }
     return facts;
 }
 
@@ -696,7 +707,8 @@ protected:
             m_boxes.Push({wxID_OK, {}, {}, held(), {}});
             m_boxes.Push({wxID_CANCEL, {}, {}, held(), {}});
         });
-        tool("save", ID_TOOL_SAVE, [this, held] {
+        if (!m_unattended)
+            tool("save", ID_TOOL_SAVE, [this, held] {
             m_boxes.Push({wxID_OK, {}, {}, held(), {}});
             m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "soak.txt", held(), {}});
         });
@@ -776,21 +788,46 @@ protected:
     }
 
     std::string RecordingFolder() const { return m_dir.File("zapisy"); }
+    /// Where day files may be: "zapisy", and the save folder the soak's saves choose.
+    std::vector<std::string> RecordingFolders() const { return {RecordingFolder(), m_dir.Path()}; }
+    /// Live records stored and not (yet) in the day files.
+    long RecordingLag() const
+    {
+        long live = 0;
+        for (const StoredRecord& record : g_stored)
+            live += record.live ? 1 : 0;
+        return live - static_cast<long>(ReadRecording(RecordingFolders()).lines.size());
+    }
     /// The status bar shows a failing recording.
     bool RecordingFails() const
     {
         return StatusBar(m_frame)->GetStatusText(STATUS_RECORDING).Contains(wxString::FromUTF8("BŁĄD"));
     }
 
-    /// TERMOWID_SOAK_TRANSCRIPT names a file that keeps the simulator's transcript.
+    /// TERMOWID_SOAK_TRANSCRIPT names a file that keeps the simulator's transcript; the
+    /// recording's files go beside it, into a folder of that name with ".zapisy" added.
     void KeepTranscript(const std::string& transcript) const
     {
-        if (const char* path = std::getenv("TERMOWID_SOAK_TRANSCRIPT"); path && *path)
-            std::ofstream(path, std::ios::binary) << transcript;
+        const char* path = std::getenv("TERMOWID_SOAK_TRANSCRIPT");
+        if (!path || !*path)
+            return;
+        std::ofstream(path, std::ios::binary) << transcript;
+        const std::string folder = std::string(path) + ".zapisy";
+        ::mkdir(folder.c_str(), 0755);
+        for (const std::string& from : RecordingFolders())
+            if (DIR* dir = ::opendir(from.c_str()))
+            {
+                while (dirent* entry = ::readdir(dir))
+                    if (std::string(entry->d_name).rfind("termowid_", 0) == 0)
+                        std::ofstream(folder + "/" + entry->d_name, std::ios::binary)
+                            << ReadFile(from + "/" + entry->d_name);
+                ::closedir(dir);
+            }
     }
 
     long m_minutes = 1;
     unsigned m_seed = 0;
+    bool m_unattended = false; ///< whoever looks in saves nothing (the recording stays on its disk)
     std::mt19937 m_random;
     std::string m_mount; ///< the small filesystem of the recording, when one was mounted
     wxTimer m_stallTimer;
@@ -848,7 +885,7 @@ TEST_F(Soak, UserActions)
     const Comparison table = Compare(facts.streamed, live, excused);
     int importUnmatched = 0, importLost = 0;
     CompareImports(facts, imported, importUnmatched, importLost);
-    const RecordingFacts file = ReadRecording(RecordingFolder());
+    const RecordingFacts file = ReadRecording(RecordingFolders());
     const Comparison recording = Compare(facts.streamed, file.lines, excused);
     int dropBoxes = 0, boxesDuringTries = 0;
     CountBoxes(dropBoxes, boxesDuringTries);
@@ -908,6 +945,7 @@ std::string LoadedLine(int k)
 
 TEST_F(Soak, Unattended)
 {
+    m_unattended = true;
     const double seconds = static_cast<double>(m_minutes) * 60;
     // A file of as many rows as the table holds, so that the stream wraps at once.
     {
@@ -1014,7 +1052,7 @@ TEST_F(Soak, Unattended)
     };
 
     int actions = 0, duringConversations = 0;
-    std::size_t heldByEvents = 0; ///< day file lines held as an events-file failure ends
+    long heldByEvents = 0; ///< day file lines held as an events-file failure ends
     std::map<std::string, int> kinds;
     const auto start = Clock::now();
     const auto end = start + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
@@ -1040,6 +1078,7 @@ TEST_F(Soak, Unattended)
         if (Clock::now() >= end)
             break;
         const Fault fault = static_cast<Fault>(next++ % FAULTS);
+        const long lagBefore = fault == EVENTS_UNWRITABLE ? RecordingLag() : 0;
         startFault(fault);
         // The writer's CPU counts while the status bar says the recording fails. A full
         // disk lasts longer: the day file's last page takes records for a while.
@@ -1061,7 +1100,7 @@ TEST_F(Soak, Unattended)
             t0 = Clock::now();
         }
         if (fault == EVENTS_UNWRITABLE)
-            heldByEvents = std::max(heldByEvents, m_frame->Recording().Pending());
+            heldByEvents = std::max(heldByEvents, RecordingLag() - lagBefore);
         endFault(fault);
     }
     m_boxes.DropAnswers();
@@ -1114,14 +1153,9 @@ TEST_F(Soak, Unattended)
     const Comparison table = Compare(facts.streamed, live, excused);
     int importUnmatched = 0, importLost = 0;
     CompareImports(facts, imported, importUnmatched, importLost);
-    const RecordingFacts file = ReadRecording(RecordingFolder());
+    const RecordingFacts file = ReadRecording(RecordingFolders());
     const Comparison recording = Compare(facts.streamed, file.lines, excused);
-    int alarmStarts = 0;
-    {
-        std::istringstream events(ReadFile(RecordingFolder() + "/" + ALARM_EVENTS_FILE));
-        for (std::string line; std::getline(events, line);)
-            alarmStarts += line.find(";T1;start;") != std::string::npos ? 1 : 0;
-    }
+    const int alarmStarts = file.alarmStarts;
     // The table after the loaded file: a ring one row longer than the file, the stream going
     // on below it first, so that a save holds every row it held, oldest first.
     const std::string saved = MeasurementFileText();
@@ -1144,7 +1178,7 @@ TEST_F(Soak, Unattended)
     std::printf("soak_recording_lines_lost_unreported: %ld (reported lost: %ld)\n", unreported, file.reportedLost);
     std::printf("soak_recording_torn_lines: %d\n", file.torn);
     std::printf("soak_recording_day_files: %d\n", file.files);
-    std::printf("soak_recording_held_by_events_file: %zu lines (at most 30)\n", heldByEvents);
+    std::printf("soak_recording_held_by_events_file: %ld lines (at most 30)\n", heldByEvents);
     std::printf("soak_alarm_starts: %d (the margin allows %d)\n", alarmStarts, startsAllowed);
     std::printf("soak_table_rows_saved: %ld (held %ld)\n", savedRows, rowsHeld);
     std::printf("soak_gui_stall_max_ms: %.0f (%.1f s into the run)\n", m_stallMax, m_stallAt);
@@ -1172,7 +1206,7 @@ TEST_F(Soak, Unattended)
     EXPECT_TRUE(recording.inOrder);
     EXPECT_EQ(unreported, 0);
     EXPECT_EQ(file.torn, 0);
-    EXPECT_LE(heldByEvents, 30u) << "a failing events file held the day file's lines";
+    EXPECT_LE(heldByEvents, 30) << "a failing events file held the day file's lines";
     EXPECT_LE(alarmStarts, startsAllowed) << "an alarm ended on a reading back inside by less than the margin";
     EXPECT_EQ(savedRows, rowsHeld) << "the stream overwrote a loaded row before it wrapped";
     if (std::getenv("TERMOWID_SOAK_LOSSES_ONLY") == nullptr)
