@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/toolbar.h>
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
@@ -297,5 +299,31 @@ TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
     // The close destroyed the frame.
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
     m_frame = nullptr;
+}
+class ClickOnDisabled : public FrameTest
+{
+};
+
+// A user's click on a disabled control does nothing, so a test's click on one fails it.
+TEST_F(ClickOnDisabled, ButtonBoxAndToolFailTheTest)
+{
+    importButton->Disable();
+    EXPECT_FATAL_FAILURE(Click(importButton), "click on a disabled button");
+    startStopEnabledCheck->Disable();
+    EXPECT_FATAL_FAILURE(Click(startStopEnabledCheck), "click on a disabled box");
+    std::function<wxToolBar*(wxWindow*)> holding = [&holding](wxWindow* window) -> wxToolBar* {
+        if (auto* bar = dynamic_cast<wxToolBar*>(window); bar && bar->FindById(ID_TOOL_SAVE))
+            return bar;
+        for (wxWindow* child : window->GetChildren())
+            if (wxToolBar* bar = holding(child))
+                return bar;
+        return nullptr;
+    };
+    wxToolBar* bar = holding(m_frame);
+    ASSERT_NE(bar, nullptr);
+    bar->EnableTool(ID_TOOL_SAVE, false);
+    EXPECT_FALSE(ToolEnabled(ID_TOOL_SAVE));
+    EXPECT_FATAL_FAILURE(ClickTool(ID_TOOL_SAVE), "click on disabled tool");
+    EXPECT_TRUE(m_boxes.Dialogs().empty()) << "no click got through";
 }
 } // namespace

@@ -600,6 +600,12 @@ protected:
         FrameTest::SetUp();
         linkState = LINK_ONLINE; // nothing is sent unless a range is accepted
     }
+    /// The import page shown: its check enables the buttons while the link is on line.
+    void ShowPage()
+    {
+        ClickTab(3);
+        ASSERT_TRUE(PumpUntil([] { return importButton->IsEnabled(); }, 2000ms));
+    }
     void TearDown() override
     {
         linkState = LINK_NONE;
@@ -609,6 +615,7 @@ protected:
 
 TEST_F(ImportRange, BadRangesAreRefusedWithTheBoxesRestored)
 {
+    ShowPage();
     ZakladkaImportu().ParseFileEntry("P0000001.TXT ST:240105-070000;SP:240105-090000;IE:7;RR:700");
     ClickCell(fileGrid, 0, 1);
     measurementGrid->SetCellValue(0, 0, "N:99");
@@ -651,6 +658,7 @@ TEST_F(ImportRange, BadRangesAreRefusedWithTheBoxesRestored)
 
 TEST_F(ImportRange, ImportBeforeAnySelectionIsRefused)
 {
+    ShowPage();
     struct Case
     {
         const char* what;
@@ -706,6 +714,7 @@ TEST_F(ImportRange, ButtonsFollowTheLinkOnceThePageCheckEnabledThem)
 
 TEST_F(ImportRange, EntryLinesOfOtherShapesFillWhatTheyHave)
 {
+    ShowPage();
     ZakladkaImportu page;
     page.ParseFileEntry("P0000001.TXT ST:240105-070000;SP:240105-090000;IE:7;RR:700");
     page.ParseFileEntry("no keys at all");

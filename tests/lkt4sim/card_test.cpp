@@ -76,6 +76,35 @@ std::vector<std::string> Retrieve(Wire& wire, const std::string& arguments)
 
 // ============================================================================
 
+TEST(DeviceCard, ListAndTransferSayHowMuchOfTheStreamGoesOutAheadOfTheirReply)
+{
+    DeviceConfig config = TestConfig();
+    config.rate = 1200;
+    Wire wire(config);
+    wire.Open(1200);
+    Device& device = wire.GetDevice();
+    EXPECT_EQ(device.TakeStreamAheadOfReply(), -1) << "no list or transfer began";
+
+    // A record twenty bytes under way when the list is asked for: its rest comes first.
+    const std::string head = wire.RunFor(kSec + 20 * 8333 + 100);
+    ASSERT_EQ(head.substr(0, 2), "N:");
+    wire.Send("PLIK_LIST\r");
+    const long ahead = device.TakeStreamAheadOfReply();
+    EXPECT_EQ(device.TakeStreamAheadOfReply(), -1) << "taken once";
+    const std::string tail = wire.ReadUntil('\n');
+    EXPECT_EQ(static_cast<long>(tail.size()), ahead);
+    EXPECT_EQ(tail.substr(tail.size() - 2), "\r\n");
+    EXPECT_EQ(Fields(head + tail.substr(0, tail.size() - 2)).size(), 10u) << head + tail;
+    std::string line = wire.ReadUntil('\r');
+    while (line.find("OK") == std::string::npos && !line.empty())
+        line = wire.Ask("OKF\r");
+    ASSERT_EQ(line, "OK\r");
+
+    // Asked for on a quiet line: nothing ahead.
+    wire.Send("PLIK_RETRY P0000001.TXT;1;2\r");
+    EXPECT_EQ(device.TakeStreamAheadOfReply(), 0);
+}
+
 TEST(DeviceCard, ListIsConsistentWithTheRecords)
 {
     Wire wire(TestConfig());  // 3 files x 20 records, 60 s apart

@@ -62,6 +62,13 @@ TEST(SimOptions, TimedFaultsAndLiveValues)
                       options, error)) << error;
     EXPECT_EQ(options.replugAfter, 1500000);
     EXPECT_EQ(options.away, 250000);
+    EXPECT_LT(options.replugEvery, 0) << "once unless asked";
+    ASSERT_TRUE(Parse({ "--replug-after", "1", "--away", "1", "--replug-every", "2.5" }, options, error)) << error;
+    EXPECT_EQ(options.replugEvery, 2500000);
+    EXPECT_EQ(options.replugEveryMax, 2500000);
+    ASSERT_TRUE(Parse({ "--replug-after", "1", "--away", "1", "--replug-every", "0.5,3" }, options, error)) << error;
+    EXPECT_EQ(options.replugEvery, 500000);
+    EXPECT_EQ(options.replugEveryMax, 3000000);
     EXPECT_EQ(options.device.muteAfter, 0);
     EXPECT_EQ(options.device.muteFor, 0) << "for ever";
     EXPECT_EQ(options.device.liveValues[2], std::vector<double>{ -55.0 }) << "the last one given counts";
@@ -134,6 +141,9 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         { "--replug-after", "1" },               // without how long it stays away
         { "--away", "1" },
         { "--replug-after", "-1", "--away", "1" },
+        { "--replug-every", "1" },               // without the first unplug
+        { "--replug-after", "1", "--away", "1", "--replug-every", "3,2" },
+        { "--replug-after", "1", "--away", "1", "--replug-every", "1," },
         { "--device", "/dev/ttyS0", "--replug-after", "1", "--away", "1" },  // a real port stays put
         { "--mute-for", "3" },                   // without its start
         { "--mute-after", "x" },

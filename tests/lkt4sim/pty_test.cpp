@@ -382,4 +382,53 @@ TEST(SimulatorPty, ReplugHangsUpThePortAndBringsANewOneToTheLink)
     EXPECT_GT(text.str().find("-- plugged in: " + newPath), unplugged) << text.str();
 }
 
+TEST(SimulatorPty, ReplugEveryComesBackAndGoesAgainAfterEachOpening)
+{
+    const TempDir dir;
+    const std::string link = dir / "com1";
+    const std::string transcript = dir / "transcript.txt";
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({ "--period", "0.1", "--link", link, "--replug-after", "0.5", "--away", "0.3",
+                            "--replug-every", "0.4,0.8", "--transcript", transcript }));
+    // Three times: open the port, read until it hangs up, wait for the new one.
+    std::string path = sim.Path();
+    for (int round = 0; round < 3; ++round)
+    {
+        const int fd = OpenPort(link, B115200);
+        ASSERT_GE(fd, 0) << "round " << round;
+        bool hungUp = false, record = false;
+        const auto deadline = Clock::now() + milliseconds(4000);
+        while (!hungUp && Clock::now() < deadline)
+        {
+            pollfd p{ fd, POLLIN, 0 };
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[256];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            record = record || (n > 0 && std::string(buf, static_cast<std::size_t>(n)).find("N:") != std::string::npos);
+            hungUp = (p.revents & POLLHUP) != 0 && n <= 0;
+        }
+        EXPECT_TRUE(record) << "round " << round;
+        ASSERT_TRUE(hungUp) << "round " << round;
+        std::string next;
+        while (Clock::now() < deadline + milliseconds(3000) && (next.empty() || next == path))
+        {
+            std::this_thread::sleep_for(milliseconds(20));
+            next = LinkTarget(link);
+        }
+        close(fd);
+        ASSERT_NE(next, path) << "round " << round;
+        path = next;
+    }
+    EXPECT_EQ(sim.Stop(), 0);
+
+    std::ifstream in(transcript);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::size_t unplugs = 0;
+    for (std::size_t at = 0; (at = text.str().find("-- unplugged", at)) != std::string::npos; ++at)
+        ++unplugs;
+    EXPECT_GE(unplugs, 3u) << text.str();
+}
+
 } // namespace

@@ -59,6 +59,7 @@ int ModalRecorder::Enter(wxDialog* dialog)
     RecordedDialog rec;
     rec.caption = dialog->GetTitle();
     rec.linkState = linkState;
+    rec.marked = m_mark && m_mark();
     Answer answer;
     Fill fill;
     const bool queued = !m_answers.empty();
@@ -280,6 +281,15 @@ wxStatusBar* StatusBar(TRM4810Frame* frame)
     return frame->*(&FrameControls::statusBar);
 }
 
+bool ToolEnabled(int id)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<TRM4810Frame*>(top))
+            if (wxToolBar* bar = ToolBarHolding(top, id))
+                return bar->GetToolEnabled(id);
+    return false;
+}
+
 void ClickTool(int id)
 {
     wxToolBar* bar = nullptr;
@@ -287,6 +297,7 @@ void ClickTool(int id)
         if (!bar && dynamic_cast<TRM4810Frame*>(top))
             bar = ToolBarHolding(top, id);
     ASSERT_NE(bar, nullptr) << "no toolbar holds tool " << id;
+    ASSERT_TRUE(bar->GetToolEnabled(id)) << "click on disabled tool " << id;
     // What wxToolBarBase::OnLeftClick sends for a plain tool.
     wxCommandEvent click(wxEVT_TOOL, id);
     click.SetEventObject(bar);
@@ -296,6 +307,8 @@ void ClickTool(int id)
 void Click(wxButton* button)
 {
     ASSERT_NE(button, nullptr);
+    // A user's click on a disabled control does nothing: a test that sends one tests nothing.
+    ASSERT_TRUE(button->IsEnabled()) << "click on a disabled button \"" << button->GetLabel().utf8_str() << "\"";
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
@@ -304,6 +317,7 @@ void Click(wxButton* button)
 void Click(wxCheckBox* box)
 {
     ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsEnabled()) << "click on a disabled box \"" << box->GetLabel().utf8_str() << "\"";
     box->SetValue(!box->GetValue());
     wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
     click.SetEventObject(box);

@@ -43,6 +43,7 @@ struct RecordedDialog
     wxString directory; ///< file dialogs: GetDirectory() and GetPath() as answered
     wxString path;
     uint8_t linkState = 0; ///< the link's state when the dialog was shown
+    bool marked = false;   ///< what the recorder's mark said when the dialog was shown
 };
 
 /// Answers every modal dialog of the program without showing it, records it, and so
@@ -85,6 +86,10 @@ public:
         m_fills.clear();
     }
 
+    /// Asked as each dialog is shown; its answer is kept as the dialog's `marked` (a test's
+    /// own view of the program then, e.g. "reconnection tries run").
+    void SetMark(std::function<bool()> mark) { m_mark = std::move(mark); }
+
     const std::vector<RecordedDialog>& Dialogs() const { return m_dialogs; }
     /// Messages of the recorded boxes, in order.
     std::vector<wxString> Messages() const;
@@ -99,6 +104,7 @@ private:
     std::deque<Answer> m_answers;
     std::deque<Fill> m_fills;
     std::vector<RecordedDialog> m_dialogs;
+    std::function<bool()> m_mark;
 };
 
 /// Pumps events (timers, queued events) until pred is true or the time is up.
@@ -127,6 +133,8 @@ std::string ReadFile(const std::string& path);
 
 /// A tool of the main toolbar or of the chart page's toolbar, sent by its toolbar.
 void ClickTool(int id);
+/// Whether that tool can be clicked now.
+bool ToolEnabled(int id);
 void Click(wxButton* button);
 /// Flips the box, then sends its click.
 void Click(wxCheckBox* box);

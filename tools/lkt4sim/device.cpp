@@ -485,8 +485,18 @@ void Device::ResumeStreaming(Micros from)
 // file conversation
 // ----------------------------------------------------------------------------
 
+long Device::TakeStreamAheadOfReply()
+{
+    const long ahead = m_streamAhead;
+    m_streamAhead = -1;
+    return ahead;
+}
+
 void Device::StartFileList(Micros now)
 {
+    m_streamAhead = 0;
+    for (const Chunk& chunk : m_tx)
+        m_streamAhead += static_cast<long>(chunk.bytes.size() - chunk.sent);
     m_mode = Mode::FileList;
     m_fileIndex = 0;
     NextFileLine(now);
@@ -503,6 +513,9 @@ void Device::StartFileRecords(const std::string& arguments, Micros now)
               std::max(now, m_lineFree), m_byteTime);
     }
     // "name;first;last"
+    m_streamAhead = 0;
+    for (const Chunk& chunk : m_tx)
+        m_streamAhead += static_cast<long>(chunk.bytes.size() - chunk.sent);
     m_mode = Mode::FileRecords;
     m_file = nullptr;
     m_recordsSent = 0;

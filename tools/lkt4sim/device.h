@@ -79,6 +79,10 @@ public:
     /// The earliest time at which Transmit() may have something new; INT64_MAX when idle.
     Micros NextWakeup() const;
 
+    /// At the start of a list or a transfer, how many bytes of the stream were still to go
+    /// out ahead of its reply ("-1" otherwise); taken once, for the transcript.
+    long TakeStreamAheadOfReply();
+
     /// The line was hung up on purpose (fault option): the driver closes it and ends.
     bool HungUp() const { return m_hungUp; }
 
@@ -184,6 +188,7 @@ private:
     long m_recordsSent = 0;             ///< FileRecords: lines of this transfer so far
     Micros m_fileDeadline = 0;
     Micros m_commandDeadline = 0;       ///< Command mode with a timeout: when it ends
+    long m_streamAhead = -1;            ///< see TakeStreamAheadOfReply
 
     // conversation faults
     Micros m_powerUp = 0;               ///< free-running schedule: its origin

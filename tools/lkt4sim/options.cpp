@@ -92,7 +92,7 @@ enum OptionId
     kFreeRun, kMalformedEvery, kExtraLineAfter, kExtraLineText, kHangupMidReply,
     kFileName, kCutRecord, kDropInRecord, kGarbageBurst, kGarbageBurstAfter,
     kExtraLines, kExtraLineGapMs, kRefuseWrites, kRefuseWritesEvery,
-    kReplugAfter, kAway, kMuteAfter, kMuteFor, kLiveValues, kRecordAtRetry
+    kReplugAfter, kAway, kReplugEvery, kMuteAfter, kMuteFor, kLiveValues, kRecordAtRetry
 };
 
 const option kLongOptions[] = {
@@ -141,6 +141,7 @@ const option kLongOptions[] = {
     { "garbage-burst-after", required_argument, nullptr, kGarbageBurstAfter },
     { "replug-after", required_argument, nullptr, kReplugAfter },
     { "away", required_argument, nullptr, kAway },
+    { "replug-every", required_argument, nullptr, kReplugEvery },
     { "mute-after", required_argument, nullptr, kMuteAfter },
     { "mute-for", required_argument, nullptr, kMuteFor },
     { "live-values", required_argument, nullptr, kLiveValues },
@@ -329,6 +330,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
             options.away = SecondsToMicros(seconds);
             break;
+        case kReplugEvery:
+        {
+            // "S" or "MIN,MAX"
+            const std::string text = arg;
+            const std::size_t comma = text.find(',');
+            double high = 0;
+            ok = ParseDecimal(text.substr(0, comma).c_str(), 0, kMaxFaultSeconds, seconds) &&
+                 (comma == std::string::npos ||
+                  (ParseDecimal(text.substr(comma + 1).c_str(), seconds, kMaxFaultSeconds, high)));
+            options.replugEvery = SecondsToMicros(seconds);
+            options.replugEveryMax = comma == std::string::npos ? options.replugEvery : SecondsToMicros(high);
+            break;
+        }
         case kMuteAfter:
             ok = ParseDecimal(arg, 0, kMaxFaultSeconds, seconds);
             device.muteAfter = SecondsToMicros(seconds);
@@ -373,6 +387,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     if ((options.replugAfter >= 0) != (options.away >= 0))
     {
         error = "--replug-after and --away go together";
+        return false;
+    }
+    if (options.replugEvery >= 0 && options.replugAfter < 0)
+    {
+        error = "--replug-every needs --replug-after and --away";
         return false;
     }
     if (options.replugAfter >= 0 && !options.devicePath.empty())
@@ -514,6 +533,10 @@ Faults:
                       link pointing to it (the new path is printed nowhere: use
                       --link). The logger keeps its counter and clock, and streams
                       when the port is opened again. Not with --device
+  --replug-every S[,MAX]
+                      ...and unplug again S seconds after each later opening of
+                      the port (with MAX: a time between S and MAX drawn from
+                      --seed each time), coming back --away seconds later
 
 Protocol (every reply ends with CR, or CR LF with --crlf):
   "+++"  -> "OK" and command mode. In command mode, each command ended by CR:

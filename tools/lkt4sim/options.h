@@ -22,6 +22,8 @@ struct Options
     bool exitWithParent = false;
     Micros replugAfter = -1;    ///< >= 0: this long after the port's first opening, unplug once...
     Micros away = -1;           ///< ...and plug in again, on a new pty, this long after
+    Micros replugEvery = -1;    ///< >= 0: unplug again this long after each later opening...
+    Micros replugEveryMax = -1; ///< ...or a time drawn from --seed up to this long
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include "tools/lkt4sim/run.h"
 
 #include "tools/lkt4sim/device.h"
+#include "tools/lkt4sim/readings.h"
 #include "tools/lkt4sim/serial_line.h"
 #include "tools/lkt4sim/transcript.h"
 
@@ -190,8 +191,10 @@ int Run(const Options& options)
     int fd = line->Fd();
     int eventFd = line->EventFd();
     bool open = false;
-    Micros firstOpen = -1;
+    Micros firstOpen = -1;    // the first opening since the last plug-in
     bool replugged = options.replugAfter < 0;
+    Micros replugDelay = options.replugAfter;
+    std::uint64_t replugDraws = Mix64(options.device.seed ^ 0x72706c67ULL);
     char buf[4096];
     std::string backlog;  // output waiting for room on a flow-controlled line
 
@@ -200,6 +203,10 @@ int Run(const Options& options)
         transcript.Bytes(now, rate, "RX", bytes);
         device.SetLine(true, rate, now);
         device.Receive(bytes, now);
+        // Whoever reads the transcript can tell the stream's last bytes from the reply's.
+        const long ahead = device.TakeStreamAheadOfReply();
+        if (ahead >= 0)
+            transcript.Note(now, rate, "stream bytes ahead of the reply: " + std::to_string(ahead));
     };
     auto portOpened = [&](Micros now) {
         transcript.Note(now, line->PeerRate(), "port opened");
@@ -208,13 +215,20 @@ int Run(const Options& options)
             firstOpen = now;
     };
     auto replugDue = [&] {
-        return firstOpen >= 0 && !replugged ? firstOpen + options.replugAfter
-                                            : std::numeric_limits<Micros>::max();
+        return firstOpen >= 0 && !replugged ? firstOpen + replugDelay : std::numeric_limits<Micros>::max();
     };
     // The USB adapter pulled and put back: the program's port hangs up, and a new one
     // appears at the link. False when the new one cannot be made.
     auto replug = [&](Micros now) {
-        replugged = true;
+        replugged = options.replugEvery < 0;
+        firstOpen = -1;
+        if (!replugged)
+        {
+            replugDraws = Mix64(replugDraws + 1);
+            const Micros spread = options.replugEveryMax - options.replugEvery;
+            replugDelay = options.replugEvery +
+                          (spread > 0 ? static_cast<Micros>(replugDraws % static_cast<std::uint64_t>(spread + 1)) : 0);
+        }
         device.Unplug(now);
         backlog.clear();
         open = false;
