@@ -306,6 +306,8 @@ TEST_F(Conversation, OnlyALineThatCameAfterTheWriteCanRefuseIt)
         hoursText->ChangeValue("0");
         minutesText->ChangeValue("0");
         secondsText->ChangeValue("7");
+        // As a connect's status read with no cycle running leaves it: no connect ran here.
+        periodAcceptButton->Enable();
         Click(periodAcceptButton);
         ASSERT_TRUE(answer("+++", "OK\r" + c.beforeCommand));
         ASSERT_TRUE(answer("ATS501=00:00:07\r", c.afterCommand));
