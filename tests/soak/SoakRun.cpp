@@ -742,6 +742,7 @@ protected:
                 if (!Usable(importButton))
                     return;
                 busy = running();
+                m_imported = true;
                 Click(importButton);
             });
         button("mark", MarkControls::Mark(m_frame),
@@ -828,6 +829,7 @@ protected:
     long m_minutes = 1;
     unsigned m_seed = 0;
     bool m_unattended = false; ///< whoever looks in saves nothing (the recording stays on its disk)
+    bool m_imported = false;   ///< an import was asked for: it replaces the table's rows
     std::mt19937 m_random;
     std::string m_mount; ///< the small filesystem of the recording, when one was mounted
     wxTimer m_stallTimer;
@@ -1180,7 +1182,10 @@ TEST_F(Soak, Unattended)
     std::printf("soak_recording_day_files: %d\n", file.files);
     std::printf("soak_recording_held_by_events_file: %ld lines (at most 30)\n", heldByEvents);
     std::printf("soak_alarm_starts: %d (the margin allows %d)\n", alarmStarts, startsAllowed);
-    std::printf("soak_table_rows_saved: %ld (held %ld)\n", savedRows, rowsHeld);
+    if (m_imported)
+        std::printf("soak_table_rows_saved: %ld (an import replaced the table's rows: not checked)\n", savedRows);
+    else
+        std::printf("soak_table_rows_saved: %ld (held %ld)\n", savedRows, rowsHeld);
     std::printf("soak_gui_stall_max_ms: %.0f (%.1f s into the run)\n", m_stallMax, m_stallAt);
     std::printf("soak_writer_cpu_percent_while_failing: %.2f (over %.0f s of failures)\n", writerCpu,
                 failingMs / 1000);
@@ -1208,7 +1213,8 @@ TEST_F(Soak, Unattended)
     EXPECT_EQ(file.torn, 0);
     EXPECT_LE(heldByEvents, 30) << "a failing events file held the day file's lines";
     EXPECT_LE(alarmStarts, startsAllowed) << "an alarm ended on a reading back inside by less than the margin";
-    EXPECT_EQ(savedRows, rowsHeld) << "the stream overwrote a loaded row before it wrapped";
+    if (!m_imported)
+        EXPECT_EQ(savedRows, rowsHeld) << "the stream overwrote a loaded row before it wrapped";
     if (std::getenv("TERMOWID_SOAK_LOSSES_ONLY") == nullptr)
     {
         EXPECT_LT(m_stallMax, 250) << "the GUI thread stalled";
