@@ -173,6 +173,25 @@ std::string ReadFor(int fd, int ms)
     return ReadUntil(fd, "", ms);
 }
 
+/// Reads until the port hangs up (after it the port reads end of file, EIO on some
+/// systems) or `deadline`; what came before is appended to `bytes`. True on the hang-up.
+bool ReadUntilHangUp(int fd, Clock::time_point deadline, std::string& bytes)
+{
+    bool hungUp = false;
+    while (!hungUp && Clock::now() < deadline)
+    {
+        pollfd p{ fd, POLLIN, 0 };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            bytes.append(buf, static_cast<std::size_t>(n));
+        hungUp = (p.revents & POLLHUP) != 0 && n <= 0;
+    }
+    return hungUp;
+}
+
 /// A fresh folder, removed with everything in it at the end of the test.
 class TempDir
 {
@@ -334,22 +353,10 @@ TEST(SimulatorPty, ReplugHangsUpThePortAndBringsANewOneToTheLink)
     int fd = OpenPort(link, B115200);
     ASSERT_GE(fd, 0);
 
-    // Records until the hang-up; after it the port reads end of file (EIO on some systems).
+    // Records until the hang-up.
     std::string before;
-    bool hungUp = false;
     const auto deadline = Clock::now() + milliseconds(5000);
-    while (!hungUp && Clock::now() < deadline)
-    {
-        pollfd p{ fd, POLLIN, 0 };
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buf[256];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            before.append(buf, static_cast<std::size_t>(n));
-        hungUp = (p.revents & POLLHUP) != 0 && n <= 0;
-    }
-    ASSERT_TRUE(hungUp);
+    ASSERT_TRUE(ReadUntilHangUp(fd, deadline, before));
     const std::size_t last = before.rfind("N:");
     ASSERT_NE(last, std::string::npos) << "records before the unplug";
     const unsigned long lastNumber = std::strtoul(before.c_str() + last + 2, nullptr, 10);
@@ -396,19 +403,10 @@ TEST(SimulatorPty, ReplugEveryComesBackAndGoesAgainAfterEachOpening)
     {
         const int fd = OpenPort(link, B115200);
         ASSERT_GE(fd, 0) << "round " << round;
-        bool hungUp = false, record = false;
+        std::string bytes;
         const auto deadline = Clock::now() + milliseconds(4000);
-        while (!hungUp && Clock::now() < deadline)
-        {
-            pollfd p{ fd, POLLIN, 0 };
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[256];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            record = record || (n > 0 && std::string(buf, static_cast<std::size_t>(n)).find("N:") != std::string::npos);
-            hungUp = (p.revents & POLLHUP) != 0 && n <= 0;
-        }
-        EXPECT_TRUE(record) << "round " << round;
+        const bool hungUp = ReadUntilHangUp(fd, deadline, bytes);
+        EXPECT_NE(bytes.find("N:"), std::string::npos) << "round " << round << ": a record before the hang-up";
         ASSERT_TRUE(hungUp) << "round " << round;
         std::string next;
         while (Clock::now() < deadline + milliseconds(3000) && (next.empty() || next == path))
