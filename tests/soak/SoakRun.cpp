@@ -444,6 +444,20 @@ std::map<Fields, int> SentSince(const TranscriptFacts& before, const TranscriptF
     return late;
 }
 
+/// Every streamed record in the table and in the recording once, in order; nothing stored
+/// that the logger never sent.
+void ExpectEveryRecordOnce(const Comparison& table, const Comparison& recording, int importUnmatched, int importLost)
+{
+    EXPECT_EQ(table.lost, 0) << table.examples;
+    EXPECT_EQ(table.unmatched, 0) << "a stored live record the logger never streamed\n" << table.examples;
+    EXPECT_TRUE(table.inOrder);
+    EXPECT_EQ(importUnmatched, 0) << "an imported record that no transfer brought";
+    EXPECT_EQ(importLost, 0);
+    EXPECT_EQ(recording.lost, 0) << recording.examples;
+    EXPECT_EQ(recording.unmatched, 0) << recording.examples;
+    EXPECT_TRUE(recording.inOrder);
+}
+
 /// Imported records: each one sent in a transfer; each of a whole transfer stored.
 void CompareImports(const TranscriptFacts& facts, const std::vector<Fields>& imported, int& unmatched, int& lost)
 {
@@ -914,14 +928,7 @@ TEST_F(Soak, UserActions)
     std::printf("soak_gui_stall_max_ms: %.0f (%.1f s into the run)\n", m_stallMax, m_stallAt);
     std::fflush(stdout);
 
-    EXPECT_EQ(table.lost, 0) << table.examples;
-    EXPECT_EQ(table.unmatched, 0) << "a stored live record the logger never streamed\n" << table.examples;
-    EXPECT_TRUE(table.inOrder);
-    EXPECT_EQ(importUnmatched, 0) << "an imported record that no transfer brought";
-    EXPECT_EQ(importLost, 0);
-    EXPECT_EQ(recording.lost, 0) << recording.examples;
-    EXPECT_EQ(recording.unmatched, 0) << recording.examples;
-    EXPECT_TRUE(recording.inOrder);
+    ExpectEveryRecordOnce(table, recording, importUnmatched, importLost);
     EXPECT_EQ(file.torn, 0);
     EXPECT_EQ(facts.cut, 0) << Logger().Transcript();
     EXPECT_EQ(dropBoxes, facts.dropped) << "one box per dropped link";
@@ -1201,14 +1208,7 @@ TEST_F(Soak, Unattended)
     std::printf("soak_actions: %d (during conversations %d)\n", actions, duringConversations);
     std::fflush(stdout);
 
-    EXPECT_EQ(table.lost, 0) << table.examples;
-    EXPECT_EQ(table.unmatched, 0) << "a stored live record the logger never streamed\n" << table.examples;
-    EXPECT_TRUE(table.inOrder);
-    EXPECT_EQ(importUnmatched, 0) << "an imported record that no transfer brought";
-    EXPECT_EQ(importLost, 0);
-    EXPECT_EQ(recording.lost, 0) << recording.examples;
-    EXPECT_EQ(recording.unmatched, 0) << recording.examples;
-    EXPECT_TRUE(recording.inOrder);
+    ExpectEveryRecordOnce(table, recording, importUnmatched, importLost);
     EXPECT_EQ(unreported, 0);
     EXPECT_EQ(file.torn, 0);
     EXPECT_LE(heldByEvents, 30) << "a failing events file held the day file's lines";
