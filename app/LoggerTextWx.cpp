@@ -5,7 +5,7 @@
 
 #include "app/LoggerTextWx.h"
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 wxString Latin1ToWx(std::string_view bytes)
 {

@@ -14,7 +14,7 @@
 
 #include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/PortMap.h"
 

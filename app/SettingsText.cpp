@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/AlarmWatch.h"
-#include "app/LinkWatch.h"
-#include "app/Recorder.h"
+#include "unattended/AlarmWatch.h"
+#include "unattended/LinkWatch.h"
+#include "unattended/Recorder.h"
 #include "app/Settings.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
@@ -30,7 +30,7 @@
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementCellRenderer.h"
 #include "measure/MeasurementStream.h"
-#include "measure/MeasurementFileDialogs.h"
+#include "app/MeasurementFileDialogs.h"
 #include "service/TrybSerwisowy.h"
 
 // ============================================================================

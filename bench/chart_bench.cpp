@@ -30,7 +30,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/Alarms.h"
+#include "unattended/Alarms.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "charts/ChartExport.h"

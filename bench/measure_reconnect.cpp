@@ -15,7 +15,7 @@
 
 #include <wx/statusbr.h>
 
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "tests/support/GuiTestSupport.h"

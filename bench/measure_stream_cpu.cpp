@@ -17,8 +17,8 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
-#include "app/AlarmWatch.h"
-#include "app/Recorder.h"
+#include "unattended/AlarmWatch.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "gui/GUIFrame.h"

@@ -18,7 +18,7 @@
 
 #include <dirent.h>
 
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "tests/support/GuiTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include <charconv>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "charts/ChartTime.h"
 
 namespace

@@ -21,11 +21,11 @@
 #include <wx/sizer.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartCsv.h"
 #include "charts/Wykresy.h"
-#include "measure/MeasurementFileDialogs.h"
+#include "app/MeasurementFileDialogs.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
 #include "measure/MeasurementTable.h"

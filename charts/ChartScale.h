@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 /// Marker for "no reading" in tMin and tMax.
 constexpr float NO_VALUE = -300.0f;

@@ -7,7 +7,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "app/LoggerTextWx.h"
 #include "fuzz/FuzzCheck.h"
 #include "import/ImportLogic.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "measure/MeasurementFile.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "measure/RecordParser.h"
 

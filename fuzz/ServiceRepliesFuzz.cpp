@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "fuzz/FuzzCheck.h"
 #include "service/ServiceReplies.h"
 

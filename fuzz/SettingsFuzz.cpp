@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "app/Settings.h"
 #include "fuzz/FuzzCheck.h"
 

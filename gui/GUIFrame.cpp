@@ -15,7 +15,7 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
-#include "gui/QuietStatusBar.h"
+#include "app/QuietStatusBar.h"
 #include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 

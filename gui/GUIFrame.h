@@ -21,7 +21,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include "gui/QuietStatusBar.h"
+#include "app/QuietStatusBar.h"
 
 /// Tool ids of the two toolbars: the one set of names for them.
 enum

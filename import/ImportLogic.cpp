@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ImportLogic.h"

@@ -11,7 +11,7 @@
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"

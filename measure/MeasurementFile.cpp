@@ -5,7 +5,7 @@
 
 #include "measure/MeasurementFile.h"
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 // ----------------------------------------------------------------------------
 // writing the text

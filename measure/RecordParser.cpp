@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 namespace
 {

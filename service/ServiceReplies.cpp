@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 uint16_t statusFlags = 0;
 uint8_t periodHours = 0, periodMinutes = 0, periodSeconds = 0;

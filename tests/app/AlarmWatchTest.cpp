@@ -14,8 +14,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
-#include "app/AlarmWatch.h"
-#include "app/Recorder.h"
+#include "unattended/AlarmWatch.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartLimits.h"

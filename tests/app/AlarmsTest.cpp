@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Alarms.h"
+#include "unattended/Alarms.h"
 
 namespace
 {

@@ -27,7 +27,7 @@
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartScale.h"

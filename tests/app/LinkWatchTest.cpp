@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-#include "app/LinkWatch.h"
+#include "unattended/LinkWatch.h"
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 #include "app/LoggerTextWx.h"
 
 namespace

@@ -12,7 +12,7 @@
 
 #include <wx/statusbr.h>
 
-#include "gui/QuietStatusBar.h"
+#include "app/QuietStatusBar.h"
 #include "tests/support/GuiTestSupport.h"
 
 using namespace std::chrono_literals;

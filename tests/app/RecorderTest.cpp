@@ -27,12 +27,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/AlarmWatch.h"
-#include "app/Recorder.h"
+#include "unattended/AlarmWatch.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTableFile.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"

@@ -13,7 +13,7 @@
 #include <wx/grid.h>
 #include <wx/timer.h>
 
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"

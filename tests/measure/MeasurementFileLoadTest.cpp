@@ -13,7 +13,7 @@
 
 #include <wx/log.h>
 
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"

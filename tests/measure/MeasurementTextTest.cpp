@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "measure/MeasurementFile.h"
 
 using namespace std::string_literals;

@@ -25,7 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"

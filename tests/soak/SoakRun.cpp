@@ -47,18 +47,18 @@
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "gui/GUIFrame.h"
-#include "app/AlarmWatch.h"
-#include "app/LinkWatch.h"
+#include "unattended/AlarmWatch.h"
+#include "unattended/LinkWatch.h"
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
 #include "measure/RecordParser.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace

@@ -29,7 +29,7 @@
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
@@ -38,7 +38,7 @@
 #include "link/CComm.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 

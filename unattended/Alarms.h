@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/Alarms.h
+// Name:        unattended/Alarms.h
 // Purpose:     Temperature alarms: limits per thermometer, their crossings by live
 //              readings, and the texts of the events file and the status bar
 /////////////////////////////////////////////////////////////////////////////

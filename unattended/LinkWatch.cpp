@@ -1,10 +1,10 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/LinkWatch.cpp
+// Name:        unattended/LinkWatch.cpp
 // Purpose:     The link watched while streaming: a hung-up line, silence, and the
 //              reconnection that follows them
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/LinkWatch.h"
+#include "unattended/LinkWatch.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,11 +12,11 @@
 #include <wx/checkbox.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
 #include "link/ReceiveBuffers.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 #include "service/ServiceReplies.h"
 #include "service/TrybSerwisowy.h"
 

@@ -1,10 +1,10 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/AlarmWatch.cpp
+// Name:        unattended/AlarmWatch.cpp
 // Purpose:     Temperature alarms in the window: the limits dialog, live records
 //              checked against the limits, the events file and the status text
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/AlarmWatch.h"
+#include "unattended/AlarmWatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTable.h"
 

@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        gui/QuietStatusBar.cpp
+// Name:        app/QuietStatusBar.cpp
 // Purpose:     A status bar that repaints a changed text with the next frame
 /////////////////////////////////////////////////////////////////////////////
 
-#include "gui/QuietStatusBar.h"
+#include "app/QuietStatusBar.h"
 
 #include <wx/region.h>
 #include <wx/tooltip.h>

@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        measure/Recording.h
+// Name:        unattended/Recording.h
 // Purpose:     The continuous recording: every live record appended to the day's
 //              file by a writer thread, so that the GUI never waits on the disk
 /////////////////////////////////////////////////////////////////////////////

@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/LoggerText.cpp
+// Name:        text/LoggerText.cpp
 // Purpose:     The logger's 8-bit text and numbers
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/LoggerText.h"
+#include "text/LoggerText.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,10 +1,10 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/Recorder.cpp
+// Name:        unattended/Recorder.cpp
 // Purpose:     Unattended logging in the window: the continuous recording of live
 //              records, the program's own options, and the status bar
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/Recorder.h"
+#include "unattended/Recorder.h"
 
 #include <array>
 #include <cstdio>
@@ -21,15 +21,15 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
-#include "app/AlarmWatch.h"
+#include "unattended/AlarmWatch.h"
 #include "app/ProceduryOgolne.h"
-#include "app/LinkWatch.h"
+#include "unattended/LinkWatch.h"
 #include "app/ZmienneStatyczne.h"
-#include "gui/QuietStatusBar.h"
+#include "app/QuietStatusBar.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 
 std::time_t (*recordingClock)() = nullptr;
 RecordingWriter::Timing recordingTiming;

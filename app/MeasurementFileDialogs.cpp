@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        measure/MeasurementFileDialogs.cpp
+// Name:        app/MeasurementFileDialogs.cpp
 // Purpose:     Saving and loading the measurement table through file dialogs
 /////////////////////////////////////////////////////////////////////////////
 
-#include "measure/MeasurementFileDialogs.h"
+#include "app/MeasurementFileDialogs.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -19,7 +19,7 @@
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"

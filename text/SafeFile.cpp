@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/SafeFile.cpp
+// Name:        text/SafeFile.cpp
 // Purpose:     Replacing a file without ever leaving a truncated one
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/SafeFile.h"
+#include "text/SafeFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,17 +1,17 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/Alarms.cpp
+// Name:        unattended/Alarms.cpp
 // Purpose:     Temperature alarms: limits per thermometer, their crossings by live
 //              readings, and the texts of the events file and the status bar
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/Alarms.h"
+#include "unattended/Alarms.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "app/LoggerText.h"
-#include "measure/Recording.h"
+#include "text/LoggerText.h"
+#include "unattended/Recording.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/AlarmWatch.h
+// Name:        unattended/AlarmWatch.h
 // Purpose:     Temperature alarms in the window: the limits dialog, live records
 //              checked against the limits, the events file and the status text
 /////////////////////////////////////////////////////////////////////////////
@@ -12,7 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
-#include "app/Alarms.h"
+#include "unattended/Alarms.h"
 
 class wxTextCtrl;
 

@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/Recorder.h
+// Name:        unattended/Recorder.h
 // Purpose:     Unattended logging in the window: the continuous recording of live
 //              records, the program's own options, and the status bar
 /////////////////////////////////////////////////////////////////////////////
@@ -13,9 +13,9 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-#include "app/Alarms.h"
+#include "unattended/Alarms.h"
 #include "charts/ChartLimits.h"
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 
 class AlarmWatch;
 class LinkWatch;

@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        measure/Recording.cpp
+// Name:        unattended/Recording.cpp
 // Purpose:     The continuous recording's writer thread
 /////////////////////////////////////////////////////////////////////////////
 
-#include "measure/Recording.h"
+#include "unattended/Recording.h"
 
 #include <cerrno>
 #include <cstdio>
