@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "app/ChosenFile.h"
 #include "app/ProceduryOgolne.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
@@ -49,14 +50,6 @@ bool MayReplace(const wxFileName& target)
                         wxT("Pytanie"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
 }
 } // namespace
-
-wxString ChosenFilePath(const wxFileDialog& dialog)
-{
-    const wxString path = dialog.GetPath();
-    if (!path.empty())
-        return path;
-    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-}
 
 void SaveMeasurementFile(const wxString& directory)
 {

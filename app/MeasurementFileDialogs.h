@@ -15,9 +15,3 @@ bool AskToStopLinkForLoad();
 /// Tool 1004: asks for a file and replaces the table by its rows. The link, when up,
 /// stops once the file has been read, not before.
 void LoadMeasurementFile(const wxString& directory);
-
-/// Full path of the file chosen in a file dialog: GetPath(), which holds a whole path
-/// the user typed; the folder and the name only when GetPath() is empty (a dialog
-/// answered by a test hook).
-class wxFileDialog;
-wxString ChosenFilePath(const wxFileDialog& dialog);

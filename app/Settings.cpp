@@ -16,7 +16,6 @@
 #include "app/ProceduryOgolne.h"
 #include "text/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
-#include "link/PortMap.h"
 
 // ============================================================================
 // program-wide settings
@@ -40,7 +39,6 @@ void LoadSettings()
     baudIndex = 0;
     savePath.clear();
     startDir = wxGetCwd();
-    portMapDir = std::string(startDir.fn_str());
 
     const wxString path = wxFileName(startDir, SETTINGS_FILE_NAME).GetFullPath();
     if (!wxFileName::FileExists(path))

@@ -28,6 +28,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
+#include "link/PortMap.h"
 #include "measure/MeasurementCellRenderer.h"
 #include "measure/MeasurementStream.h"
 #include "app/MeasurementFileDialogs.h"
@@ -209,6 +210,9 @@ void TRM4810Frame::StartUpOnce()
     defaultSaveDir = wxGetCwd();
     ResetCommandSequence();
     LoadSettings();
+    // The ports map ("porty") is looked for in the start-up folder, not wherever the
+    // working folder goes later.
+    portMapDir = std::string(startDir.fn_str());
 }
 
 // ============================================================================

@@ -20,12 +20,12 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 
+#include "app/ChosenFile.h"
 #include "app/ProceduryOgolne.h"
 #include "text/SafeFile.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartCsv.h"
 #include "charts/Wykresy.h"
-#include "app/MeasurementFileDialogs.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
 #include "measure/MeasurementTable.h"

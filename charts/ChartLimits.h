@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "charts/ChartScale.h"
+#include "text/ReadingText.h"
 
 /// One thermometer's alarm limits in °C; either may be absent. Doubles: a limit keeps the
 /// decimals it was typed with, and the alarms compare readings with it at that precision.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "text/LoggerText.h"
-#include "app/Settings.h"
+#include "text/SettingsText.h"
 #include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

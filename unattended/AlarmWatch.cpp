@@ -16,9 +16,10 @@
 #include <wx/textctrl.h>
 
 #include "app/ProceduryOgolne.h"
-#include "unattended/Recorder.h"
+#include "unattended/ProgramOptions.h"
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTable.h"
+#include "text/ReadingText.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "text/LoggerText.h"
+#include "text/ReadingText.h"
 #include "unattended/Recording.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <wx/checkbox.h>
 
 #include "app/ProceduryOgolne.h"
-#include "unattended/Recorder.h"
+#include "unattended/ProgramOptions.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/ObslugaUART.h"
 #include "link/ReceiveBuffers.h"

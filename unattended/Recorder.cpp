@@ -1,7 +1,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        unattended/Recorder.cpp
 // Purpose:     Unattended logging in the window: the continuous recording of live
-//              records, the program's own options, and the status bar
+//              records and the status bar
 /////////////////////////////////////////////////////////////////////////////
 
 #include "unattended/Recorder.h"
@@ -14,10 +14,8 @@
 #include <vector>
 
 #include <wx/checkbox.h>
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
-#include <wx/stdpaths.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
@@ -25,13 +23,13 @@
 #include "app/ProceduryOgolne.h"
 #include "unattended/LinkWatch.h"
 #include "app/ZmienneStatyczne.h"
+#include "unattended/ProgramOptions.h"
 #include "app/QuietStatusBar.h"
 #include "measure/MeasurementFile.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTable.h"
 #include "unattended/Recording.h"
 
-std::time_t (*recordingClock)() = nullptr;
 RecordingWriter::Timing recordingTiming;
 
 namespace
@@ -55,65 +53,7 @@ std::string FileBytes(const wxString& path)
     const wxScopedCharBuffer bytes = path.fn_str();
     return std::string(bytes.data(), bytes.length());
 }
-
-const char OPTION_RECORDING[] = "/zapis_ciagly";
-const char OPTION_RECONNECT[] = "/ponowne_laczenie";
-const char OPTION_HYSTERESIS[] = "/alarmy/histereza";
-
-wxString LimitKey(int s, bool high)
-{
-    return wxString::Format("/alarmy/T%d_%s", s + 1, high ? "gorna" : "dolna");
-}
 } // namespace
-
-// ----------------------------------------------------------------------------
-// options
-// ----------------------------------------------------------------------------
-
-wxString ProgramOptionsPath()
-{
-    wxStandardPaths& paths = wxStandardPaths::Get();
-    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    return wxFileName(paths.GetUserConfigDir() + "/termowid", "termowid.conf").GetFullPath();
-}
-
-ProgramOptions LoadProgramOptions()
-{
-    ProgramOptions options;
-    const wxString path = ProgramOptionsPath();
-    if (!wxFileName::FileExists(path))
-        return options;
-    wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    options.recording = config.ReadBool(OPTION_RECORDING, options.recording);
-    options.reconnect = config.ReadBool(OPTION_RECONNECT, options.reconnect);
-    for (int s = 0; s < SENSOR_COUNT; ++s)
-        for (bool high : {false, true})
-        {
-            std::optional<double>& limit = high ? options.limits[s].high : options.limits[s].low;
-            // A value edited by hand into something else counts as no limit.
-            if (!ParseLimitText(std::string(config.Read(LimitKey(s, high), wxString()).utf8_str()), limit))
-                limit.reset();
-        }
-    // And the default for a hysteresis that is none.
-    if (!ParseHysteresisText(std::string(config.Read(OPTION_HYSTERESIS, wxString()).utf8_str()), options.hysteresis))
-        options.hysteresis = DEFAULT_HYSTERESIS;
-    return options;
-}
-
-void SaveProgramOptions(const ProgramOptions& options)
-{
-    const wxString path = ProgramOptionsPath();
-    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxFileConfig config(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    config.Write(OPTION_RECORDING, options.recording);
-    config.Write(OPTION_RECONNECT, options.reconnect);
-    for (int s = 0; s < SENSOR_COUNT; ++s)
-        for (bool high : {false, true})
-            config.Write(LimitKey(s, high),
-                         wxString::FromUTF8(LimitText(high ? options.limits[s].high : options.limits[s].low)));
-    config.Write(OPTION_HYSTERESIS, wxString::FromUTF8(LimitText(options.hysteresis)));
-    config.Flush();
-}
 
 // ----------------------------------------------------------------------------
 // Recorder

@@ -1,7 +1,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        unattended/Recorder.h
 // Purpose:     Unattended logging in the window: the continuous recording of live
-//              records, the program's own options, and the status bar
+//              records and the status bar
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
@@ -13,8 +13,6 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-#include "unattended/Alarms.h"
-#include "charts/ChartLimits.h"
 #include "unattended/Recording.h"
 
 class AlarmWatch;
@@ -23,25 +21,8 @@ class RecordingWriter;
 class wxCheckBox;
 class wxStatusBar;
 
-/// Test seam: the PC's clock as the recording reads it for the day of its file and the
-/// time of the last record. std::time unless set.
-extern std::time_t (*recordingClock)();
 /// Test seam: the timing of the recording's writer, taken when the window is made.
 extern RecordingWriter::Timing recordingTiming;
-
-/// The options of the program's own beyond "ustawienia.ini", kept with wxConfig in the
-/// user's XDG config folder ($XDG_CONFIG_HOME/termowid/termowid.conf).
-struct ProgramOptions
-{
-    bool recording = true;
-    bool reconnect = true;
-    ChartLimitSet limits; ///< alarm limits per thermometer
-    double hysteresis = DEFAULT_HYSTERESIS; ///< how far back inside its limit an alarm ends
-};
-ProgramOptions LoadProgramOptions();
-void SaveProgramOptions(const ProgramOptions& options);
-/// Where they are kept.
-wxString ProgramOptionsPath();
 
 /// Status bar fields, left to right.
 enum StatusField

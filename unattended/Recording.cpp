@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+std::time_t (*recordingClock)() = nullptr;
+
 namespace
 {
 int RealOpen(const char* path, int flags, mode_t mode)

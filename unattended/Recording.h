@@ -23,6 +23,10 @@ std::string RecordingFileName(const std::tm& localDay);
 /// The clock of a local time as the status bar and the alarms show it: "hh:mm:ss".
 std::string ClockText(const std::tm& local);
 
+/// Test seam: the PC's clock as the recording reads it for the day of its file and the
+/// time of the last record. std::time unless set.
+extern std::time_t (*recordingClock)();
+
 /// Test seam: the system calls of the recording's writer; the real ones unless a test sets
 /// them before records arrive (the functions must be safe to call from the writer thread).
 struct RecordingSystemCalls

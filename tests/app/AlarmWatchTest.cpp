@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "unattended/AlarmWatch.h"
+#include "unattended/ProgramOptions.h"
 #include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"

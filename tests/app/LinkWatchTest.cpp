@@ -17,6 +17,7 @@
 
 #include "unattended/LinkWatch.h"
 #include "app/ProceduryOgolne.h"
+#include "unattended/ProgramOptions.h"
 #include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "unattended/AlarmWatch.h"
+#include "unattended/ProgramOptions.h"
 #include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "text/SettingsText.h"
 
 namespace
 {

@@ -47,6 +47,7 @@
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
+#include "unattended/ProgramOptions.h"
 #include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"

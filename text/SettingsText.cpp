@@ -1,9 +1,9 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        app/SettingsText.cpp
+// Name:        text/SettingsText.cpp
 // Purpose:     The text of "ustawienia.ini": reading and writing its three keys
 /////////////////////////////////////////////////////////////////////////////
 
-#include "app/Settings.h"
+#include "text/SettingsText.h"
 
 #include <cstdio>
 
