@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/measure/RecordingTest.cpp
+// Name:        tests/unattended/RecordingTest.cpp
 // Purpose:     The recording's writer thread: order, day files, failures and
 //              what is written once the file takes lines again; through the system
 //              call seam: failed writes, syncs and closes, each file's own failure,

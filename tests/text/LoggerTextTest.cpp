@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/app/LoggerTextTest.cpp
+// Name:        tests/text/LoggerTextTest.cpp
 // Purpose:     The logger's 8-bit text and numbers: character classes, trimming, atoi,
 //              the display decoding, and the byte-exact text in wx strings
 /////////////////////////////////////////////////////////////////////////////

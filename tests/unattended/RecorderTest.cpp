@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/app/RecorderTest.cpp
+// Name:        tests/unattended/RecorderTest.cpp
 // Purpose:     The continuous recording in the window: live records in the day's
 //              file as they arrive, not imports, the check box and its option, the
 //              day change, a failing file in the status bar, a failing events

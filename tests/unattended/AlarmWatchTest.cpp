@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/app/AlarmWatchTest.cpp
+// Name:        tests/unattended/AlarmWatchTest.cpp
 // Purpose:     Temperature alarms with the logger streaming: limits set in their
 //              dialog, an alarm crossing both ways, the events file, the status bar
 //              until acknowledged, the cells' colour, and the options kept

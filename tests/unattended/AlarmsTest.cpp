@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/app/AlarmsTest.cpp
+// Name:        tests/unattended/AlarmsTest.cpp
 // Purpose:     Temperature alarm rules: limits typed, cells judged, crossings found,
 //              and the texts of the events file and the status bar
 /////////////////////////////////////////////////////////////////////////////

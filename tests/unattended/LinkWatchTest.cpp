@@ -1,5 +1,5 @@
 /////////////////////////////////////////////////////////////////////////////
-// Name:        tests/app/LinkWatchTest.cpp
+// Name:        tests/unattended/LinkWatchTest.cpp
 // Purpose:     The link watched while the logger streams: an adapter pulled and put
 //              back, silence, the tries to reconnect and what ends them
 /////////////////////////////////////////////////////////////////////////////
