@@ -144,7 +144,7 @@ TEST_F(FrameShell, StartUpRunsOnceAndLaterActivationsLeaveTheConversation)
     const wxTimer* timers[] = {searchTimer, replyTimer, chartTimer};
     EXPECT_FALSE(AnyTimerRunning());
     EXPECT_FALSE(portOpen.load());
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 
     // A settings file that appears now must not be read by a later activation.
     WriteFile(m_dir.File("ustawienia.ini"), ">com 7\n>baud 2\n>path /x\n\n");

@@ -213,7 +213,7 @@ TEST_F(LinkWatchdog, SilenceDropsTheLinkAndEndsTheThread)
     EXPECT_FALSE(SendCommandAs(LINK_SERVICE, "+++"));
     EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 }
 
 TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)

@@ -87,7 +87,7 @@ TEST_F(Conversation, EscapeAnsweredOnlyWithWrongLinesDropsTheLink)
     EXPECT_EQ(m_boxes.Dialogs()[0].linkState, LINK_LOST);
     EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(receiveThread, nullptr);
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 }
 
 // ----------------------------------------------------------------------------
@@ -235,7 +235,7 @@ TEST_F(Conversation, AWriteCutByTheLinksEndLeavesNoHoldOnTheStartChecks)
             ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 15000ms));
             ASSERT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
         }
-        ASSERT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+        ASSERT_FALSE(ConversationRuns());
 
         m_logger.reset();
         m_boxes.Clear();
