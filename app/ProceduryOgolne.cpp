@@ -91,12 +91,8 @@ int ShowModalBox(const wxString& text, const wxString& caption, long style)
     return wxMessageBox(text, caption, style, nullptr);
 }
 
-bool (*messageDiverter)(unsigned code) = nullptr;
-
 void ProceduryOgolne::ShowMessage(unsigned code)
 {
-    if (messageDiverter && messageDiverter(code))
-        return;
     const MessageEntry* entry = FindMessage(code);
     if (!entry)
         return;

@@ -47,10 +47,6 @@ int ShowModalDialog(wxDialog& dialog);
 /// Returns what wxMessageBox returns.
 int ShowModalBox(const wxString& text, const wxString& caption, long style);
 
-/// While set, sees each message before its box: true when it took the message (the link's
-/// own reconnection reports in the status bar instead), and no box is shown.
-extern bool (*messageDiverter)(unsigned code);
-
 class ProceduryOgolne
 {
 public:

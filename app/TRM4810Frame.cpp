@@ -12,6 +12,7 @@
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "app/ProceduryOgolne.h"
@@ -26,6 +27,7 @@
 #include "charts/WykresyEdycja.h"
 #include "import/TrybPolecen.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
 #include "link/PortMap.h"
@@ -44,6 +46,39 @@ namespace
 const wxEventTypeTag<wxMouseEvent> CHART_MOUSE_EVENTS[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
                                           wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_MIDDLE_DOWN,
                                           wxEVT_MIDDLE_UP,   wxEVT_MOUSEWHEEL};
+
+/// The link's news, carried to the pages, the status bar and the reconnection.
+class FrameLinkEvents : public LinkObserver
+{
+public:
+    explicit FrameLinkEvents(TRM4810Frame& frame) : m_frame(frame) {}
+
+    void Opened() override { TrybSerwisowy().ConnectDevice(); }
+
+    void Lost(const LinkLossReport& loss) override { m_frame.Recording().Links().LinkLost(loss); }
+
+    void ConversationEnded(ConversationEnd reason) override
+    {
+        if (reason != ConversationEnd::LinkDropped)
+            return;
+        TrybSerwisowy().ForgetStartChecksHold();
+        // No logger is known any more.
+        if (deviceNumberText)
+            deviceNumberText->Clear();
+        if (versionText)
+            versionText->Clear();
+        ProceduryOgolne().ResetProgressGauge();
+    }
+
+    void Message(unsigned code) override
+    {
+        if (!m_frame.Recording().Links().Divert(code))
+            ProceduryOgolne().ShowMessage(code);
+    }
+
+private:
+    TRM4810Frame& m_frame;
+};
 } // namespace
 
 TRM4810Frame::TRM4810Frame(wxWindow* parent)
@@ -51,17 +86,15 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL)
 {
     PublishControls();
-    linkState = LINK_NONE;
-    // Reply lines go to the dispatcher of their conversation's kind.
-    serviceLineDispatcher = [](const char* line) { TrybSerwisowy().RunServiceSequence(line); };
-    fileLineDispatcher = [](const char* line) { TrybPolecen().RunFileSequence(line); };
-    conversationCut = [] { TrybSerwisowy().ForgetStartChecksHold(); };
-    conversationGiveUp = [](uint8_t state) {
-        if (state == LINK_SERVICE)
-            TrybSerwisowy().GiveUpStep();
-        else
-            TrybPolecen().GiveUpStep();
-    };
+    // Reply lines go to the conversations of their kind.
+    ConversationHandler service;
+    service.line = [](const char* line) { TrybSerwisowy().RunServiceSequence(line); };
+    service.giveUp = [] { TrybSerwisowy().GiveUpStep(); };
+    SetConversationHandler(LINK_SERVICE, service);
+    ConversationHandler file;
+    file.line = [](const char* line) { TrybPolecen().RunFileSequence(line); };
+    file.giveUp = [] { TrybPolecen().GiveUpStep(); };
+    SetConversationHandler(LINK_FILE, file);
     ResetImportPageState();
     measurementGrid->SetDefaultRenderer(new MeasurementCellRenderer);
     // Sizes cached while the controls were built predate their fonts; a first layout
@@ -82,6 +115,8 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeAlarmKey, this, ID_KEY_ACKNOWLEDGE_ALARM);
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
     m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
+    m_linkEvents = std::make_unique<FrameLinkEvents>(*this);
+    SetLinkObserver(m_linkEvents.get());
 }
 
 TRM4810Frame::~TRM4810Frame()
@@ -96,6 +131,8 @@ TRM4810Frame::~TRM4810Frame()
     // The close has stopped the receive thread; make sure it has ended before the
     // timers that its wake-ups use go.
     ObslugaUART().StopReceiver();
+    if (CurrentLinkObserver() == m_linkEvents.get())
+        SetLinkObserver(nullptr);
     // The frame owns its timers; none may fire into a half-destroyed frame.
     for (wxTimer** timer : {&searchTimer, &replyTimer, &chartTimer})
     {
@@ -266,7 +303,7 @@ void TRM4810Frame::OnConnectTool(wxCommandEvent& event)
         if (m_recorder->Links().Trying())
             m_recorder->Links().StopTries();
         wxMilliSleep(200);
-        if (commandSequence[commandCursor] == SEQUENCE_END)
+        if (!ConversationRuns())
             TrybSerwisowy().ConnectDevice();
     }
     event.Skip();
@@ -281,7 +318,7 @@ void TRM4810Frame::OnRefreshTool(wxCommandEvent& event)
 
 void TRM4810Frame::OnStartStopTool(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_TOOL_START_STOP && linkState == LINK_ONLINE)
+    if (event.GetId() == ID_TOOL_START_STOP && CurrentLinkState() == LINK_ONLINE)
     {
         startCheck->SetValue(!startCheck->GetValue());
         TrybSerwisowy().WriteStatusFlags();
@@ -520,7 +557,7 @@ void TRM4810Frame::OnStatisticsPaint(wxPaintEvent& event)
 
 void TRM4810Frame::OnStartCheck(wxCommandEvent& event)
 {
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     TrybSerwisowy().WriteStatusFlags();
     event.Skip();
@@ -538,7 +575,7 @@ void TRM4810Frame::OnStartStopEnabledCheck(wxCommandEvent& event)
 
 void TRM4810Frame::OnRtcAccept(wxCommandEvent& event)
 {
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     TrybSerwisowy().SyncClock();
     event.Skip();
@@ -546,7 +583,7 @@ void TRM4810Frame::OnRtcAccept(wxCommandEvent& event)
 
 void TRM4810Frame::OnPeriodAccept(wxCommandEvent& event)
 {
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     TrybSerwisowy().WritePeriod();
     event.Skip();
@@ -579,7 +616,7 @@ void TRM4810Frame::OnImport(wxCommandEvent& /*event*/)
 
 void TRM4810Frame::OnSearchTick(wxTimerEvent& /*event*/)
 {
-    if (linkState == LINK_SEARCH)
+    if (CurrentLinkState() == LINK_SEARCH)
         SearchStep();
 }
 

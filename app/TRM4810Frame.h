@@ -10,6 +10,7 @@
 
 #include "gui/GUIFrame.h"
 
+class LinkObserver;
 class Recorder;
 
 /// Commands of the frame's keys (its accelerator table).
@@ -100,6 +101,8 @@ private:
 
     bool m_startedUp = false;
     std::unique_ptr<Recorder> m_recorder;
+    /// What the link tells the frame; set as the link's observer while the frame lives.
+    std::unique_ptr<LinkObserver> m_linkEvents;
 
 public:
     /// The continuous recording and the status bar.

@@ -28,7 +28,6 @@ int32_t portNumber = 0;
 int32_t baudIndex = 0;
 const int32_t baudTable[8] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-uint8_t linkState = LINK_NONE;
 uint8_t searchPhase = SEARCH_FRESH;
 
 uint8_t commandSequence[COMMAND_SEQUENCE_SIZE] = {};

@@ -79,7 +79,6 @@ enum : uint8_t
     SEARCH_SCANNING = 2
 };
 
-extern uint8_t linkState;
 extern uint8_t searchPhase;
 
 // ----------------------------------------------------------------------------

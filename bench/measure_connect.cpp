@@ -16,6 +16,7 @@
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -62,7 +63,7 @@ protected:
         SimulatorProcess sim(m_dir.Path(), 1, {"--rate", std::to_string(rate), "--period", "60"});
         WriteSettings(1, baudIndex);
         MakeFrame();
-        auto over = [] { return commandSequence[commandCursor] == SEQUENCE_END && linkState == LINK_ONLINE; };
+        auto over = [] { return CurrentLinkState() == LINK_ONLINE && !ConversationRuns(); };
         Click();
         ASSERT_TRUE(PumpUntil(over, 20000ms));
 

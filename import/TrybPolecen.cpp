@@ -18,6 +18,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "import/ImportLogic.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/RecordParser.h"
@@ -75,20 +76,18 @@ void TrybPolecen::RunFileSequence(const char* line)
             // The link leaves the stream once the command has gone out; one that could not
             // go out has already ended the conversation.
             if (code == FILE_SEND_LIST ? SendFileList() : SendFileRetry())
-            {
-                linkState = LINK_FILE;
                 ++commandCursor;
-            }
             return;
         case FILE_LIST_REPLY:
         case FILE_RECORD_REPLY:
             if (!(code == FILE_LIST_REPLY ? HandleListReply(line) : HandleRecordReply(line)))
                 return;
-            linkState = LINK_ONLINE;
+            EndConversation(ConversationEnd::Done);
             ++commandCursor;
             continue;
         case SEQUENCE_END:
-            linkState = LINK_ONLINE;
+            if (CurrentLinkState() == LINK_FILE)
+                EndConversation(ConversationEnd::Done);
             ProceduryOgolne().ResetProgressGauge();
             // An import that brought fewer records than it made room for leaves no empty
             // rows of its own below them.
@@ -104,12 +103,12 @@ void TrybPolecen::RunFileSequence(const char* line)
 void TrybPolecen::GiveUpStep()
 {
     ObslugaUART().DropLink(LINK_LOST);
-    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+    TellUser(MSG_NO_RESPONSE);
 }
 
 bool TrybPolecen::SendFileList()
 {
-    return SendCommand(FILE_LIST_COMMAND, std::strlen(FILE_LIST_COMMAND));
+    return BeginConversation(LINK_FILE, FILE_LIST_COMMAND, std::strlen(FILE_LIST_COMMAND));
 }
 
 bool TrybPolecen::SendFileRetry()
@@ -120,13 +119,13 @@ bool TrybPolecen::SendFileRetry()
     {
         // Only a name longer than any reply line could do this; nothing is sent.
         ResetCommandSequence();
-        linkState = LINK_ONLINE;
+        EndConversation(ConversationEnd::NotStarted);
         ReleaseReservedRows();
         TrybSerwisowy().ReleaseStartChecks();
-        ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
+        TellUser(MSG_BAD_PARAMETER);
         return false;
     }
-    if (!SendCommand(command.data(), command.size()))
+    if (!BeginConversation(LINK_FILE, command.data(), command.size()))
         return false;
     // A first number of 0 asks for the file from its first record, which is number 1.
     const int32_t first = AtoiLike(BoxBytes(fromNumberText));

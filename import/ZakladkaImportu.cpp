@@ -16,6 +16,7 @@
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/TrybPolecen.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/RecordParser.h"
@@ -45,13 +46,13 @@ void FollowLink(wxUpdateUIEvent& event)
 {
     if (!gs_buttonsFollowLink)
         return;
-    if (linkState == LINK_ONLINE)
+    if (CurrentLinkState() == LINK_ONLINE)
     {
         event.Enable(true);
         return;
     }
     event.Enable(false);
-    if (linkState != LINK_FILE && linkState != LINK_SERVICE)
+    if (CurrentLinkState() != LINK_FILE && CurrentLinkState() != LINK_SERVICE)
     {
         // The link is gone: both stay off, whichever of them hears of it first.
         gs_buttonsFollowLink = false;
@@ -108,9 +109,9 @@ void ZakladkaImportu::CheckImportPage()
     wxCHECK_RET(importButton && refreshFilesButton, "no import page");
     // A conversation under way (a transfer of this page among them) is no reason for a
     // box, and its end gives the buttons back by itself.
-    if (linkState == LINK_SERVICE || linkState == LINK_FILE)
+    if (CurrentLinkState() == LINK_SERVICE || CurrentLinkState() == LINK_FILE)
         return;
-    const bool online = linkState == LINK_ONLINE;
+    const bool online = CurrentLinkState() == LINK_ONLINE;
     importButton->Enable(online);
     refreshFilesButton->Enable(online);
     gs_buttonsFollowLink = online;
@@ -120,14 +121,14 @@ void ZakladkaImportu::CheckImportPage()
         WatchLink(refreshFilesButton);
     }
     else
-        ProceduryOgolne().ShowMessage(MSG_TAB_INACTIVE);
+        TellUser(MSG_TAB_INACTIVE);
 }
 
 void ZakladkaImportu::RefreshFileList()
 {
     wxCHECK_RET(fileGrid, "no import page");
     // A press that raced the buttons' disabling: no conversation may start now.
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     fileCount = 0;
     fileGrid->ClearGrid();
@@ -208,7 +209,7 @@ void ZakladkaImportu::StartImport()
 {
     wxCHECK_RET(measurementGrid && importStartText, "no import page");
     // A press that raced the buttons' disabling: no conversation may start now.
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     if (ParseImportRange() && ComputeImportNumbers())
     {
@@ -222,7 +223,7 @@ void ZakladkaImportu::StartImport()
         LoadSequence(FILE_SEND_RETRY, FILE_RECORD_REPLY);
         return;
     }
-    ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
+    TellUser(MSG_BAD_PARAMETER);
     importStartText->ChangeValue(selectedStartText);
     importEndText->ChangeValue(selectedEndText);
 }

@@ -14,9 +14,10 @@
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
+#include "link/LinkStateWrite.h"
 #include "link/LinkTiming.h"
 #include "link/ObslugaUART.h"
-#include "service/TrybSerwisowy.h"
 
 namespace
 {
@@ -58,26 +59,63 @@ void GiveUp()
         ShowModalBox(wxString::FromUTF8(entry->text) + "\n\n" + wxString::FromUTF8(PERMISSION_HINT),
                      wxString::FromUTF8(entry->caption), entry->style);
     else
-        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+        TellUser(MSG_CONNECT_FAILED);
     gs_permissionRefused = false;
 }
+
+// The link being opened is a reconnection's try, on this port and rate index.
+bool gs_reconnecting = false;
+int32_t gs_tryPort = 0;
+int32_t gs_tryBaudIndex = 0;
 
 /// The receive thread has the port (the link is on line), or could not get it.
 void OnLinkOpened(bool ok)
 {
+    const bool reconnecting = gs_reconnecting;
+    gs_reconnecting = false;
+    LinkObserver* observer = CurrentLinkObserver();
     if (ok)
-        TrybSerwisowy().ConnectDevice();
-    else
-        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+    {
+        // The connect conversation is the layers above's.
+        if (observer)
+            observer->Opened();
+        return;
+    }
+    if (!reconnecting)
+    {
+        TellUser(MSG_CONNECT_FAILED);
+        return;
+    }
+    if (observer)
+    {
+        LinkLossReport loss;
+        loss.reason = LinkLoss::PortWontOpen;
+        loss.stateBefore = CurrentLinkState();
+        loss.port = gs_tryPort;
+        loss.baudIndex = gs_tryBaudIndex;
+        observer->Lost(loss);
+    }
+}
+
+/// The connect step of a search and of a reconnection: the receive thread takes the port,
+/// and once it has opened it the connect conversation starts, however long the driver
+/// takes. A reconnection's thread tries the port once.
+bool Connect(int32_t port, int32_t rateIndex, bool reconnect)
+{
+    gs_reconnecting = reconnect;
+    gs_tryPort = port;
+    gs_tryBaudIndex = rateIndex;
+    if (ObslugaUART().StartLink(port, static_cast<uint32_t>(baudTable[rateIndex & 7]), &OnLinkOpened, !reconnect))
+        return true;
+    gs_reconnecting = false;
+    return false;
 }
 
 void Found()
 {
     CComm().ClosePort();
-    // The connect conversation starts once the receive thread has opened the port again,
-    // however long the driver takes.
-    if (!ObslugaUART().StartLink(portNumber, static_cast<uint32_t>(baudTable[baudIndex]), &OnLinkOpened))
-        ProceduryOgolne().ShowMessage(MSG_CONNECT_FAILED);
+    if (!Connect(portNumber, baudIndex, false))
+        TellUser(MSG_CONNECT_FAILED);
 }
 } // namespace
 
@@ -85,6 +123,17 @@ void ResetSearchState()
 {
     searchPhase = SEARCH_FRESH;
     gs_permissionRefused = false;
+    gs_reconnecting = false;
+}
+
+bool ReconnectTry(int32_t port, int32_t rateIndex)
+{
+    portNumber = port;
+    baudIndex = rateIndex;
+    // The receive thread opens the port: a driver that takes its time with an open keeps
+    // that thread waiting, never the window. An unplugged adapter has no device, and the
+    // try fails at once.
+    return Connect(port, rateIndex, true);
 }
 
 bool IsProbeAnswer(const uint8_t* reply, uint16_t count)
@@ -102,7 +151,7 @@ void SearchStep()
     CComm comm;
     bool scan = false;
 
-    const uint8_t entry = linkState;
+    const uint8_t entry = CurrentLinkState();
     // The search opens ports itself: no receive thread may hold one meanwhile (one still
     // opening its port from the search before, or one left in a conversation's state).
     if (receiveThread)
@@ -126,7 +175,7 @@ void SearchStep()
             baudIndex = BAUD_INDEX_NONE;
             searchPhase = SEARCH_SCANNING;
             portNumber = 1;
-            linkState = LINK_SEARCH;
+            SetLinkState(LINK_SEARCH);
             scan = true;
         }
         break;
@@ -134,7 +183,7 @@ void SearchStep()
 
     if (!scan)
     {
-        linkState = LINK_SEARCH;
+        SetLinkState(LINK_SEARCH);
         if (portNumber > PORT_NUMBER_LAST)
         {
             GiveUp();
@@ -214,5 +263,5 @@ void ReplyWatchdog()
     // The link goes first, then the user hears of it: one box per loss, and a reply that
     // comes while the box is open finds no conversation to answer.
     ObslugaUART().DropLink(LINK_LOST);
-    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+    TellUser(MSG_NO_RESPONSE);
 }

@@ -13,6 +13,14 @@ void ResetSearchState();
 /// or the search timer re-armed for the next step.
 void SearchStep();
 
+/// A reconnection's try on @a port at the rate of @a rateIndex, sharing the search's connect
+/// step: the receive thread tries to open the port once (an unplugged adapter fails at
+/// once); once it has, the observer hears Opened and the connect conversation follows, as
+/// after a search. A port that does not open is reported to the observer as lost
+/// (LinkLoss::PortWontOpen). False when the receive thread could not be started (the link
+/// is dropped to LINK_LOST).
+bool ReconnectTry(int32_t port, int32_t rateIndex);
+
 /// replyTimer tick: keeps a slowly arriving reply alive, or drops the link: when nothing
 /// came, or when what comes can no longer answer the step (ObslugaUART::InputMayStillAnswer).
 void ReplyWatchdog();

@@ -11,19 +11,19 @@
 #include <cstring>
 #include <string_view>
 
-#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include "app/ProceduryOgolne.h"
 #include "app/Timery.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
+#include "link/LinkStateWrite.h"
 #include "link/LinkTiming.h"
 #include "link/MyThread_UART_Rx.h"
 #include "measure/MeasurementStream.h"
 #include "measure/RecordParser.h"
 
 uint8_t lineTerminator = '\r';
-void (*lineGoneHandler)() = nullptr;
 char serviceLine[REPLY_LINE_SIZE];
 bool serviceReplyReady = false;
 char fileLine[REPLY_LINE_SIZE];
@@ -31,10 +31,6 @@ bool fileReplyReady = false;
 uint8_t* lastRxWrite = rxRing;
 MyThread_UART_Rx* receiveThread = nullptr;
 void (*replyLineHook)(uint8_t state, const char* line) = nullptr;
-void (*serviceLineDispatcher)(const char* line) = nullptr;
-void (*fileLineDispatcher)(const char* line) = nullptr;
-void (*conversationGiveUp)(uint8_t state) = nullptr;
-void (*conversationCut)() = nullptr;
 bool replyLineBegunBeforeCommand = false;
 
 namespace
@@ -197,7 +193,7 @@ void OnReceiverInput(uint32_t generation)
         return;
     }
     const auto since = std::chrono::steady_clock::now() - gs_lastStreamPoll;
-    if (linkState != LINK_ONLINE || since >= STREAM_POLL_INTERVAL)
+    if (CurrentLinkState() != LINK_ONLINE || since >= STREAM_POLL_INTERVAL)
     {
         PollNow();
         return;
@@ -233,13 +229,16 @@ void OnReceiverLineGone(uint32_t generation)
     uart.PollOnce();
     if (generation != gs_generation || !receiveThread)
         return;
-    if (lineGoneHandler)
-    {
-        lineGoneHandler();
-        return;
-    }
+    LinkLossReport loss;
+    loss.reason = LinkLoss::LineHungUp;
+    loss.stateBefore = CurrentLinkState();
+    loss.port = portNumber;
+    loss.baudIndex = baudIndex;
     ObslugaUART().DropLink(LINK_LOST);
-    ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+    if (LinkObserver* observer = CurrentLinkObserver())
+        observer->Lost(loss);
+    else
+        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
 }
 
 void OnReceiverOpened(uint32_t generation, bool ok)
@@ -249,7 +248,7 @@ void OnReceiverOpened(uint32_t generation, bool ok)
     void (*onOpened)(bool) = gs_onOpened;
     gs_onOpened = nullptr;
     if (ok)
-        linkState = LINK_ONLINE;
+        SetLinkState(LINK_ONLINE);
     else
         ObslugaUART().DropLink(LINK_LOST);
     if (onOpened)
@@ -293,7 +292,7 @@ bool SettleBytesBeforeCommand()
 }
 
 /// Takes a reply line that has become complete and hands it to its dispatcher at once.
-bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
+bool PollReplyLine(char* line, bool& ready, uint8_t state)
 {
     // A thread that the line's hang-up ended has closed its port, but what it read is
     // still the logger's.
@@ -320,8 +319,8 @@ bool PollReplyLine(char* line, bool& ready, void (*dispatch)(const char*))
         return true;
     }
     if (replyLineHook)
-        replyLineHook(linkState, line);
-    if (dispatch)
+        replyLineHook(state, line);
+    if (void (*dispatch)(const char*) = ConversationHandlerOf(state).line)
         dispatch(line);
     return true;
 }
@@ -353,7 +352,7 @@ void ResetLinkState()
     replyLineBegunBeforeCommand = false;
     gs_linesNotTaken = 0;
     gs_lineOverlong = false;
-    linkState = LINK_NONE;
+    SetLinkState(LINK_NONE);
     portNumber = 0;
     baudIndex = 0;
     searchPhase = SEARCH_FRESH;
@@ -398,21 +397,17 @@ void ObslugaUART::DropLink(uint8_t endState)
     // Whatever conversation ran has ended with the link; an import cut short keeps only
     // the rows its records filled.
     ResetCommandSequence();
-    if (conversationCut)
-        conversationCut();
     ReleaseReservedRows();
-    linkState = endState;
+    SetLinkState(endState);
     if (endState == LINK_LOST)
     {
         portNumber = 1;
         baudIndex = BAUD_INDEX_NONE;
     }
-    // No logger is known any more.
-    if (deviceNumberText)
-        deviceNumberText->Clear();
-    if (versionText)
-        versionText->Clear();
-    ProceduryOgolne().ResetProgressGauge();
+    // What the conversation held on the page goes, and no logger is known any more: the
+    // frame clears what shows them.
+    if (LinkObserver* observer = CurrentLinkObserver())
+        observer->ConversationEnded(ConversationEnd::LinkDropped);
 }
 
 bool ObslugaUART::LinkUp() const
@@ -432,13 +427,13 @@ bool ObslugaUART::SendCommand(const char* bytes, size_t length)
     {
         // The link is gone (the thread ended): nothing would ever send or answer. The
         // records it read before are the stream's all the same.
-        if (linkState == LINK_ONLINE)
+        if (CurrentLinkState() == LINK_ONLINE)
             PollMeasurementStream();
         DropLink(LINK_LOST);
-        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+        TellUser(MSG_NO_RESPONSE);
         return false;
     }
-    const bool fromStream = linkState == LINK_ONLINE;
+    const bool fromStream = CurrentLinkState() == LINK_ONLINE;
     // The records that came in before the conversation are stored first: emptying the
     // ring must not lose them.
     if (fromStream)
@@ -482,8 +477,8 @@ void ObslugaUART::ReplyNotAccepted()
     if (Clock::now() - gs_stepSent >= std::chrono::milliseconds(STEP_GIVE_UP_MS))
     {
         Timery().StopReplyTimer();
-        if (conversationGiveUp)
-            conversationGiveUp(linkState);
+        if (void (*giveUp)() = ConversationHandlerOf(CurrentLinkState()).giveUp)
+            giveUp();
         return;
     }
     // A line that the step does not take must not leave it waiting without a watchdog.
@@ -567,13 +562,13 @@ void ObslugaUART::PollOnce()
     for (int lines = 0; lines < RX_RING_SIZE; ++lines)
     {
         bool dispatched;
-        switch (linkState)
+        switch (CurrentLinkState())
         {
         case LINK_SERVICE:
-            dispatched = PollReplyLine(serviceLine, serviceReplyReady, serviceLineDispatcher);
+            dispatched = PollReplyLine(serviceLine, serviceReplyReady, LINK_SERVICE);
             break;
         case LINK_FILE:
-            dispatched = PollReplyLine(fileLine, fileReplyReady, fileLineDispatcher);
+            dispatched = PollReplyLine(fileLine, fileReplyReady, LINK_FILE);
             break;
         default:
             PollMeasurementStream();

@@ -30,27 +30,10 @@ extern MyThread_UART_Rx* receiveThread;
 /// never sets it.
 extern void (*replyLineHook)(uint8_t state, const char* line);
 
-/// The dispatchers of the two kinds of conversation, which get every complete reply line
-/// while linkState is LINK_SERVICE or LINK_FILE. Set once by the main frame.
-extern void (*serviceLineDispatcher)(const char* line);
-extern void (*fileLineDispatcher)(const char* line);
-/// Ends the step under way of the conversation in state (LINK_SERVICE or LINK_FILE) that
-/// has waited STEP_GIVE_UP_MS seeing only lines it did not take. Set by the main frame.
-extern void (*conversationGiveUp)(uint8_t state);
-
-/// The link ended, and with it whatever conversation ran (DropLink): what that conversation
-/// held on the page goes. Set by the main frame.
-extern void (*conversationCut)();
-
 /// The reply line now handed to a dispatcher began before its step's command went out:
 /// its head was dropped with the bytes that came before the command, and it cannot be the
 /// command's reply.
 extern bool replyLineBegunBeforeCommand;
-
-/// The receive thread found its line hung up (an unplugged adapter) with the link up; what
-/// it had received is stored or answered already, and the port is closed. Set by the main
-/// frame; without it the link is dropped to LINK_LOST and MSG_NO_RESPONSE shown.
-extern void (*lineGoneHandler)();
 
 /// Puts the link's buffers, flags, state and its record in flight back to their values at
 /// program start. Only while no receive thread runs.
@@ -70,7 +53,7 @@ public:
     // ------------------------------------------------------------------------
 
     /// The logger answered on port and rate: the receive thread takes the port. Once it has
-    /// opened it, linkState becomes LINK_ONLINE and @a onOpened runs on the GUI thread with
+    /// opened it, the link's state becomes LINK_ONLINE and @a onOpened runs on the GUI thread with
     /// true; with false when it could not open it in MyThread_UART_Rx::OPEN_LIMIT (the link
     /// is dropped to LINK_LOST first). False when the thread could not be started (the link
     /// is dropped to LINK_LOST). Without @a waitForPort the thread tries the port once and
@@ -78,10 +61,12 @@ public:
     bool StartLink(int32_t port, uint32_t baudRate, void (*onOpened)(bool ok), bool waitForPort = true);
 
     /// The only way the link ends: the reply watchdog stops, the receive thread closes the
-    /// port and is reaped, the buffers are emptied, the conversation under way ends, the
-    /// gauge goes back to 0, the device's number and version are emptied, and linkState
-    /// becomes @a endState. LINK_LOST also forgets the port and the rate (the next search
-    /// starts from COM1). Shows nothing: a caller that reports the loss does so after.
+    /// port and is reaped, the buffers are emptied, the conversation under way ends, and
+    /// the link's state becomes @a endState. LINK_LOST also forgets the port and the rate
+    /// (the next search starts from COM1). Then the observer hears that the conversation
+    /// ended with the link. Shows nothing: a caller that reports the loss does so after.
+    /// When the receive thread finds its line hung up, it is dropped to LINK_LOST and the
+    /// observer told (LinkLoss::LineHungUp); without an observer MSG_NO_RESPONSE shows.
     void DropLink(uint8_t endState);
 
     /// The receive thread holds the port.
@@ -92,7 +77,7 @@ public:
     // ------------------------------------------------------------------------
 
     /// Sends one command of a conversation and arms the reply watchdog. The first command
-    /// of a conversation (linkState LINK_ONLINE) first stores the records complete in the
+    /// of a conversation (the link LINK_ONLINE) first stores the records complete in the
     /// ring and holds back the head of one still on the line, so that its tail, which the
     /// logger finishes before it answers, is stored too. False (and the link dropped with
     /// MSG_NO_RESPONSE) when no receive thread holds the port; false too for a command
@@ -101,7 +86,7 @@ public:
 
     /// A dispatcher did not take a line as its step's reply: the watchdog watches on, or,
     /// once the step has waited STEP_GIVE_UP_MS seeing only such lines, the conversation
-    /// gives the step up (conversationGiveUp). The dispatcher returns right after.
+    /// gives the step up (its handler's giveUp). The dispatcher returns right after.
     void ReplyNotAccepted();
 
     /// The watchdog saw bytes arrive since its last look: whether they may still bring the
@@ -123,8 +108,8 @@ public:
 
     /// Stores every complete record waiting in the ring; an incomplete tail stays.
     void PollMeasurementStream();
-    /// The work for the current linkState on what waits in the ring: records stored, or
-    /// each complete reply line handed to its dispatcher.
+    /// The work for the link's state on what waits in the ring: records stored, or each
+    /// complete reply line handed to its conversation's handler.
     void PollOnce();
 
     // ------------------------------------------------------------------------

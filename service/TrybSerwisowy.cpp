@@ -16,6 +16,7 @@
 #include "app/LoggerTextWx.h"
 #include "app/ProceduryOgolne.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
 #include "measure/RecordParser.h"
@@ -123,7 +124,7 @@ void TrybSerwisowy::ConnectDevice()
         box->Clear();
     DisableControlPage();
 
-    if (linkState == LINK_ONLINE)
+    if (CurrentLinkState() == LINK_ONLINE)
     {
         WriteNumber(portText, portNumber);
         if (baudIndex >= 0 && baudIndex < BAUD_INDEX_NONE)
@@ -142,7 +143,7 @@ void TrybSerwisowy::DisableControls()
 
 void TrybSerwisowy::RefreshStatus()
 {
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return;
     if (!StatusBit(STATUS_CYCLE_RUNS))
         for (wxTextCtrl* box : {cycleStartDateText, cycleStartTimeText, cycleFileText})
@@ -156,7 +157,7 @@ void TrybSerwisowy::RefreshStatus()
 
 bool TrybSerwisowy::WriteStatusFlags()
 {
-    if (linkState != LINK_ONLINE)
+    if (CurrentLinkState() != LINK_ONLINE)
         return false;
     if (startCheck->GetValue())
     {
@@ -196,7 +197,7 @@ void TrybSerwisowy::WritePeriod()
         if (!ParsePeriodBox(std::string(boxes[i].box->GetValue().utf8_str()), boxes[i].limit, values[i]) ||
             (i == 2 && values[0] == 0 && values[1] == 0 && values[2] == 0))
         {
-            ProceduryOgolne().ShowMessage(MSG_BAD_PARAMETER);
+            TellUser(MSG_BAD_PARAMETER);
             return;
         }
     }
@@ -296,7 +297,7 @@ void TrybSerwisowy::RunServiceSequence(const char* line)
                 return;
             }
             if (code == SVC_ONLINE_OK)
-                linkState = LINK_ONLINE;
+                EndConversation(ConversationEnd::Done);
             if (code == SVC_STATUS_REPLY)
                 gs_loggerStatus = statusFlags;
             if (code == SVC_PERIOD_REPLY)
@@ -353,7 +354,7 @@ void TrybSerwisowy::GiveUpStep()
     {
         // Not in command mode, or not out of it: the logger cannot be reached.
         ObslugaUART().DropLink(LINK_LOST);
-        ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
+        TellUser(MSG_NO_RESPONSE);
         return;
     }
     // In command mode: the rest of the conversation becomes "ATO" from this step on.
@@ -409,10 +410,7 @@ bool TrybSerwisowy::Send(const char* command, int32_t length)
 
 bool TrybSerwisowy::SendEscape()
 {
-    if (!Send("+++", 3))
-        return false;
-    linkState = LINK_SERVICE;
-    return true;
+    return BeginConversation(LINK_SERVICE, "+++", 3);
 }
 
 bool TrybSerwisowy::SendOnline() { return Send("ATO\r", 4); }
@@ -462,7 +460,7 @@ bool TrybSerwisowy::CheckDeviceMode()
         // The logger is back on line already: end here rather than send a status read
         // into its measurement stream, and say why only once the conversation is over.
         EndSequence();
-        ProceduryOgolne().ShowMessage(StatusBit(STATUS_TRM4810_MODE) ? MSG_TRM4810_MODE : MSG_REGISTRATION_RUNNING);
+        TellUser(StatusBit(STATUS_TRM4810_MODE) ? MSG_TRM4810_MODE : MSG_REGISTRATION_RUNNING);
         return true;
     }
     const uint8_t identity[] = {SVC_SEND_ESCAPE,       SVC_ESCAPE_OK,   SVC_SEND_READ_PERIOD,    SVC_PERIOD_REPLY,
@@ -492,7 +490,7 @@ bool TrybSerwisowy::FinishStatusWrite()
     EnableSettingControls(!StatusBit(STATUS_CYCLE_RUNS));
     startCheck->Enable(true);
     EndSequence();
-    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    TellUser(MSG_SETTINGS_CHANGED);
     return true;
 }
 
@@ -500,7 +498,7 @@ bool TrybSerwisowy::FinishClockWrite()
 {
     ReleaseStartChecks();
     EndSequence();
-    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    TellUser(MSG_SETTINGS_CHANGED);
     return true;
 }
 
@@ -509,7 +507,7 @@ bool TrybSerwisowy::FinishPeriodWrite()
     RememberLoggerPeriod();
     ReleaseStartChecks();
     EndSequence();
-    ProceduryOgolne().ShowMessage(MSG_SETTINGS_CHANGED);
+    TellUser(MSG_SETTINGS_CHANGED);
     return true;
 }
 
@@ -517,7 +515,7 @@ bool TrybSerwisowy::FinishRefused()
 {
     ReleaseStartChecks();
     EndSequence();
-    ProceduryOgolne().ShowMessage(MSG_SETTING_REFUSED);
+    TellUser(MSG_SETTING_REFUSED);
     return true;
 }
 

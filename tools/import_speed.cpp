@@ -21,6 +21,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 
 namespace
@@ -87,7 +88,7 @@ double ThreadCpuSeconds()
 
 bool Idle()
 {
-    return linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END;
+    return CurrentLinkState() == LINK_ONLINE && !ConversationRuns();
 }
 } // namespace
 

@@ -38,6 +38,7 @@
 #include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 
 namespace
@@ -153,7 +154,7 @@ Clock::time_point gs_lastProgress;
 void Send()
 {
     gs_relay->Forget();
-    linkState = LINK_SERVICE;
+    SetLinkStateForTest(LINK_SERVICE);
     const char* command = gs_sent == 0 ? "+++" : COMMAND;
     ++gs_sent;
     ObslugaUART().SendCommand(command, std::strlen(command));
@@ -191,7 +192,7 @@ void OnReplyLine(uint8_t /*state*/, const char* line)
     }
     if (++gs_answered > WARM_UP)
         gs_latencies.push_back(std::chrono::duration<double, std::milli>(now - cr).count());
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     if (gs_answered < WARM_UP + COMMANDS)
         wxTheApp->CallAfter(&Send);
     else
@@ -239,7 +240,7 @@ public:
         // On line as the search leaves it, without the search's probing.
         portNumber = 1;
         baudIndex = 7;
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         if (!ObslugaUART().StartReceiver(portNumber, 115200))
         {
             std::fprintf(stderr, "no receive thread\n");

@@ -19,6 +19,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 
 namespace
@@ -29,7 +30,7 @@ constexpr int GIVE_UP_TICKS = 240; // a minute
 
 bool ConversationOver()
 {
-    return linkState == LINK_ONLINE && portOpen.load() && commandSequence[commandCursor] == SEQUENCE_END;
+    return CurrentLinkState() == LINK_ONLINE && portOpen.load() && !ConversationRuns();
 }
 } // namespace
 

@@ -14,6 +14,8 @@
 #include "app/ProceduryOgolne.h"
 #include "unattended/ProgramOptions.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
+#include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
 #include "link/ReceiveBuffers.h"
 #include "unattended/Recording.h"
@@ -22,8 +24,6 @@
 
 namespace
 {
-LinkWatch* gs_watch = nullptr;
-
 // While a try's connect conversation runs, its progress is looked at this often.
 constexpr int CONNECTING_CHECK_MS = 200;
 
@@ -55,21 +55,12 @@ std::string MessageLine(unsigned code)
 LinkWatch::LinkWatch(wxCheckBox* reconnectCheck, std::function<void()> statusChanged)
     : m_check(reconnectCheck), m_statusChanged(std::move(statusChanged)), m_timer(this)
 {
-    gs_watch = this;
-    lineGoneHandler = &LinkWatch::OnLineGone;
-    messageDiverter = &LinkWatch::Divert;
     Bind(wxEVT_TIMER, &LinkWatch::OnTimer, this);
 }
 
 LinkWatch::~LinkWatch()
 {
     m_timer.Stop();
-    if (gs_watch == this)
-    {
-        gs_watch = nullptr;
-        lineGoneHandler = nullptr;
-        messageDiverter = nullptr;
-    }
 }
 
 void LinkWatch::Changed()
@@ -82,31 +73,29 @@ void LinkWatch::Changed()
 // what starts the tries
 // ----------------------------------------------------------------------------
 
-void LinkWatch::OnLineGone()
+void LinkWatch::LinkLost(const LinkLossReport& loss)
 {
-    if (gs_watch)
-        gs_watch->LineGone();
-}
-
-void LinkWatch::LineGone()
-{
+    if (loss.reason == LinkLoss::PortWontOpen)
+    {
+        TryOpenFailed();
+        return;
+    }
     if (m_phase == Phase::Connecting)
     {
-        ObslugaUART().DropLink(LINK_LOST);
         TryFailed("linia przerwana");
         return;
     }
     // A conversation the user started reports the loss as it always has.
-    if (linkState != LINK_ONLINE || !m_check->GetValue())
+    if (loss.stateBefore != LINK_ONLINE || !m_check->GetValue())
     {
         m_phase = Phase::Idle;
-        ObslugaUART().DropLink(LINK_LOST);
         TrybSerwisowy().DisableControls();
         Changed();
         ProceduryOgolne().ShowMessage(MSG_NO_RESPONSE);
         return;
     }
-    StartTries(m_streaming ? m_quietSinceWall : recordingClock ? recordingClock() : std::time(nullptr));
+    StartTries(m_streaming ? m_quietSinceWall : recordingClock ? recordingClock() : std::time(nullptr), loss.port,
+               loss.baudIndex);
 }
 
 void LinkWatch::OnRecord(std::time_t when)
@@ -123,7 +112,7 @@ void LinkWatch::OnRecord(std::time_t when)
 
 void LinkWatch::CheckSilence(std::time_t wallNow)
 {
-    if (linkState != LINK_ONLINE || m_phase != Phase::Idle)
+    if (CurrentLinkState() != LINK_ONLINE || m_phase != Phase::Idle)
     {
         m_streaming = false;
         return;
@@ -146,21 +135,23 @@ void LinkWatch::CheckSilence(std::time_t wallNow)
         return;
     m_silent = true;
     if (m_check->GetValue())
-        StartTries(m_quietSinceWall);
+        StartTries(m_quietSinceWall, portNumber, baudIndex);
     else
         Changed();
 }
 
-void LinkWatch::StartTries(std::time_t since)
+void LinkWatch::StartTries(std::time_t since, int32_t port, int32_t rateIndex)
 {
-    m_port = portNumber;
-    m_baudIndex = baudIndex;
+    m_port = port;
+    m_baudIndex = rateIndex;
     m_quietSinceWall = since;
     m_silent = true;
     m_streaming = false;
     m_lastTry.clear();
     m_stopped.clear();
-    ObslugaUART().DropLink(LINK_LOST);
+    // A hung-up line has dropped the link already.
+    if (CurrentLinkState() != LINK_LOST)
+        ObslugaUART().DropLink(LINK_LOST);
     TrybSerwisowy().DisableControls();
     m_phase = Phase::Waiting;
     m_timer.Start(TRY_INTERVAL_MS, wxTIMER_ONE_SHOT);
@@ -200,7 +191,7 @@ void LinkWatch::OnTimer(wxTimerEvent& /*event*/)
     }
     if (m_phase != Phase::Connecting)
         return;
-    if (linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END)
+    if (CurrentLinkState() == LINK_ONLINE && !ConversationRuns())
     {
         // The connect conversation is over and the logger streams again.
         m_phase = Phase::Idle;
@@ -214,37 +205,26 @@ void LinkWatch::OnTimer(wxTimerEvent& /*event*/)
 void LinkWatch::Try()
 {
     // The user's own search or connection has the link now.
-    if (linkState != LINK_LOST && linkState != LINK_NONE)
+    if (CurrentLinkState() != LINK_LOST && CurrentLinkState() != LINK_NONE)
     {
         m_phase = Phase::Idle;
         Changed();
         return;
     }
-    const uint32_t rate = static_cast<uint32_t>(baudTable[m_baudIndex & 7]);
-    portNumber = m_port;
-    baudIndex = m_baudIndex;
     m_phase = Phase::Connecting;
     Changed();
-    // The receive thread opens the port, once: a driver that takes its time with an open
-    // keeps that thread waiting, never the window. An unplugged adapter has no device, and
-    // the try fails at once.
-    if (!ObslugaUART().StartLink(m_port, rate, &LinkWatch::OnTryOpened, false))
+    if (!ReconnectTry(m_port, m_baudIndex))
         TryFailed("port nie otwiera się");
     else
         m_timer.Start(CONNECTING_CHECK_MS, wxTIMER_ONE_SHOT);
 }
 
-void LinkWatch::OnTryOpened(bool ok)
+void LinkWatch::TryOpenFailed()
 {
-    if (!gs_watch || gs_watch->m_phase != Phase::Connecting)
+    if (m_phase != Phase::Connecting)
         return;
-    if (ok)
-    {
-        TrybSerwisowy().ConnectDevice();
-        return;
-    }
     const int error = receiverOpenError.load();
-    gs_watch->TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu"
+    TryFailed(error == ENOENT || error == ENODEV || error == ENXIO ? "brak portu"
                         : error == EWOULDBLOCK || error == EBUSY                 ? "port zajęty przez inny program"
                         : error == EACCES                                        ? "brak uprawnień do portu"
                                                                                  : "port nie otwiera się");
@@ -260,23 +240,23 @@ void LinkWatch::TryFailed(const char* why)
 
 bool LinkWatch::Divert(unsigned code)
 {
-    if (!gs_watch || gs_watch->m_phase != Phase::Connecting)
+    if (m_phase != Phase::Connecting)
         return false;
     switch (code)
     {
     case MSG_NO_RESPONSE:
     case MSG_CONNECT_FAILED:
         // The link was dropped before the message: the next try comes.
-        if (linkState != LINK_LOST)
+        if (CurrentLinkState() != LINK_LOST)
             ObslugaUART().DropLink(LINK_LOST);
-        gs_watch->TryFailed("brak odpowiedzi");
+        TryFailed("brak odpowiedzi");
         return true;
     case MSG_TRM4810_MODE:
     case MSG_REGISTRATION_RUNNING:
-        gs_watch->m_timer.Stop();
-        gs_watch->m_phase = Phase::Stopped;
-        gs_watch->m_stopped = MessageLine(code);
-        gs_watch->Changed();
+        m_timer.Stop();
+        m_phase = Phase::Stopped;
+        m_stopped = MessageLine(code);
+        Changed();
         return true;
     default:
         return false;
@@ -297,13 +277,13 @@ wxString LinkWatch::LinkText() const
         return wxString::FromUTF8("ponowne łączenie… ") + where +
                (m_lastTry.empty() ? wxString() : " (" + wxString::FromUTF8(m_lastTry) + ")");
     case Phase::Stopped:
-        if (linkState == LINK_ONLINE || linkState == LINK_LOST)
+        if (CurrentLinkState() == LINK_ONLINE || CurrentLinkState() == LINK_LOST)
             return wxString::FromUTF8("ponowne łączenie przerwane: ") + wxString::FromUTF8(m_stopped);
         break;
     case Phase::Idle:
         break;
     }
-    switch (linkState)
+    switch (CurrentLinkState())
     {
     case LINK_ONLINE:
     case LINK_SERVICE:

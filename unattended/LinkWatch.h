@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 class wxCheckBox;
+struct LinkLossReport;
 
 /// One per frame. A hang-up or silence while the logger streams starts tries on the same
 /// port and rate every TRY_INTERVAL_MS; a try whose port opens (on the receive thread)
@@ -40,6 +41,14 @@ public:
     void StopTries();
     bool Trying() const { return m_phase == Phase::Waiting || m_phase == Phase::Connecting; }
 
+    /// The link was lost (and dropped): a hung-up line while streaming starts the tries, a
+    /// try whose port would not open or whose line hung up fails; otherwise the loss shows
+    /// its box as it always has.
+    void LinkLost(const LinkLossReport& loss);
+    /// A message for the user: true when a try's connect conversation took it (the status
+    /// bar shows the outcome instead, and no box).
+    bool Divert(unsigned code);
+
     /// The status bar's link field.
     wxString LinkText() const;
     /// "brak danych od hh:mm:ss" while the stream is silent or lost, else empty.
@@ -54,12 +63,8 @@ private:
         Stopped,    ///< the logger answered in a mode that cannot stream
     };
 
-    static void OnLineGone();
-    static bool Divert(unsigned code);
-    static void OnTryOpened(bool ok);
-
-    void LineGone();
-    void StartTries(std::time_t since);
+    void TryOpenFailed();
+    void StartTries(std::time_t since, int32_t port, int32_t rateIndex);
     void TryFailed(const char* why);
     void Try();
     void OnTimer(wxTimerEvent& event);

@@ -34,6 +34,7 @@
 #include "charts/Wykresy.h"
 #include "import/ZakladkaImportu.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -67,7 +68,7 @@ class SessionConversation : public FrameTest
 protected:
     bool DelayFrame() const override { return true; }
 
-    static bool Idle() { return linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END; }
+    static bool Idle() { return CurrentLinkState() == LINK_ONLINE && !ConversationRuns(); }
 
     /// Waits for the next record. Conversations start right after one, so that no
     /// record is on the wire when the logger switches to command mode: the escape
@@ -143,7 +144,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     MakeFrame();
     EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_FALSE(portOpen.load());
-    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_EQ(CurrentLinkState(), LINK_NONE);
 
     // --- search: the logger is found on COM1 at 115200 and the control page filled.
     ClickTool(1000);
@@ -238,7 +239,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     // The loss is noticed at once, without a box: the port is closed and the program
     // tries the same port again by itself, saying so in the status bar.
     EXPECT_TRUE(m_boxes.Dialogs().empty());
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_FALSE(receiverRunning.load());
     EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_EQ(portHandle, -1);
@@ -320,7 +321,7 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
     EXPECT_EQ(m_boxes.Dialogs()[0].caption, "Pytanie");
     EXPECT_EQ(m_boxes.Dialogs()[1].kind, "file");
-    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_EQ(CurrentLinkState(), LINK_NONE);
     EXPECT_FALSE(portOpen.load());
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 5000ms));
     PumpFor(1500ms); // no record arrives any more

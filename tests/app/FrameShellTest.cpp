@@ -20,6 +20,7 @@
 #include "app/ProceduryOgolne.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -143,7 +144,7 @@ TEST_F(FrameShell, StartUpRunsOnceAndLaterActivationsLeaveTheConversation)
     const wxTimer* timers[] = {searchTimer, replyTimer, chartTimer};
     EXPECT_FALSE(AnyTimerRunning());
     EXPECT_FALSE(portOpen.load());
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 
     // A settings file that appears now must not be read by a later activation.
     WriteFile(m_dir.File("ustawienia.ini"), ">com 7\n>baud 2\n>path /x\n\n");
@@ -260,7 +261,7 @@ TEST_F(FrameShell, AboutBoxTwice)
 
 TEST_F(FrameShell, ControlPageActionsNeedALink)
 {
-    ASSERT_EQ(linkState, LINK_NONE);
+    ASSERT_EQ(CurrentLinkState(), LINK_NONE);
     ClickTool(1002);
     EXPECT_FALSE(startCheck->GetValue());
     EXPECT_TRUE(m_boxes.Dialogs().empty());
@@ -272,7 +273,7 @@ TEST_F(FrameShell, ConnectDuringAConversationStartsNothing)
     commandSequence[0] = 1;
     commandCursor = 0;
     ClickTool(1000);
-    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_EQ(CurrentLinkState(), LINK_NONE);
     EXPECT_FALSE(AnyTimerRunning());
 }
 
@@ -283,12 +284,12 @@ TEST_F(FrameShell, ImportPageCheckFollowsTheLink)
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].message, Message(MSG_TAB_INACTIVE));
 
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     ClickTab(3);
     EXPECT_TRUE(importButton->IsEnabled());
     EXPECT_TRUE(refreshFilesButton->IsEnabled());
     EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
-    linkState = LINK_NONE;
+    SetLinkStateForTest(LINK_NONE);
 }
 
 TEST_F(FrameShell, SensorToolsToggleTheirBit)

@@ -17,6 +17,7 @@
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace
@@ -117,9 +118,9 @@ void SendCommand(wxWindow* control, wxEventType type)
 /// Runs send with the link marked on line, then takes the link down again.
 void OnLine(const std::function<void()>& send)
 {
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     send();
-    linkState = LINK_NONE;
+    SetLinkStateForTest(LINK_NONE);
 }
 
 TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
@@ -128,7 +129,7 @@ TEST_F(Wiring, EachEventReachesItsHandlerAndGoesOnOrEndsThere)
     m_frame = frame;
     frame->ShowAndStart();
     wxYield();
-    ASSERT_EQ(linkState, LINK_NONE);
+    ASSERT_EQ(CurrentLinkState(), LINK_NONE);
 
     struct Row
     {

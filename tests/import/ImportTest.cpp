@@ -21,6 +21,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "tests/support/GuiTestSupport.h"
@@ -66,7 +67,7 @@ protected:
     }
 
     /// On line, no conversation under way.
-    static bool Idle() { return linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END; }
+    static bool Idle() { return CurrentLinkState() == LINK_ONLINE && !ConversationRuns(); }
 
     static void SelectRow(int row) { ClickCell(fileGrid, row, 1); }
 
@@ -110,7 +111,7 @@ protected:
         int highestGauge = 0;
         bool buttonsWentOff = false;
         Click(importButton);
-        EXPECT_EQ(linkState, LINK_FILE);
+        EXPECT_EQ(CurrentLinkState(), LINK_FILE);
         ASSERT_TRUE(PumpUntil(
             [&] {
                 highestGauge = std::max(highestGauge, progressGauge->GetValue());
@@ -171,7 +172,7 @@ TEST_F(ImportPage, RefreshListsEveryFileAndTheNextRefreshStartsFromEightRows)
     EXPECT_EQ(commands[0], "PLIK_LIST\\r");
     for (size_t i = 1; i < commands.size(); ++i)
         EXPECT_EQ(commands[i], "OKF\\r") << i;
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_EQ(progressGauge->GetValue(), 0);
 
     // The next refresh empties the list down to its first eight rows before any reply.
@@ -203,7 +204,7 @@ TEST_F(ImportPage, EmptyCardAddsNoRowAndSendsNoAcknowledgement)
     EXPECT_EQ(fileGrid->GetNumberRows(), 8);
     EXPECT_TRUE(fileGrid->GetCellValue(0, 0).empty());
     EXPECT_EQ(CommandsFrom("PLIK_LIST"), (std::vector<std::string>{"PLIK_LIST\\r"}));
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_EQ(progressGauge->GetValue(), 0);
 }
 
@@ -253,7 +254,7 @@ TEST_F(ImportPage, TurningToAnotherWindowDoesNotCutAnImport)
         event.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(event);
     }
-    EXPECT_EQ(linkState, LINK_FILE);
+    EXPECT_EQ(CurrentLinkState(), LINK_FILE);
     ASSERT_TRUE(WaitQuiet());
     EXPECT_EQ(measurementCount, 7);
     EXPECT_EQ(RecordNumber(6), 7);
@@ -281,7 +282,7 @@ TEST_F(ImportPage, LinkDropMidImportKeepsTheRowsAndDisablesTheButtons)
     Refresh();
     SelectRow(0);
     Click(importButton);
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 15000ms)) << Logger().Transcript();
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 15000ms)) << Logger().Transcript();
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].message, Message(MSG_NO_RESPONSE));
     EXPECT_EQ(measurementCount, 4);
@@ -320,7 +321,7 @@ TEST_F(ImportPage, ImportRowsEndWithTheLastRecordThatCame)
         Refresh();
         SelectRow(0);
         Click(importButton);
-        ASSERT_TRUE(PumpUntil([] { return linkState != LINK_FILE; }, 30000ms));
+        ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() != LINK_FILE; }, 30000ms));
         PumpFor(100ms);
         EXPECT_EQ(measurementCount, c.records);
         EXPECT_EQ(measurementGrid->GetNumberRows(), c.rows);
@@ -334,7 +335,7 @@ TEST_F(ImportPage, TabClickAndSaveDialogsDuringAnImportLeaveItRunning)
     Refresh();
     SelectRow(0);
     Click(importButton);
-    ASSERT_EQ(linkState, LINK_FILE);
+    ASSERT_EQ(CurrentLinkState(), LINK_FILE);
     ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 10000ms));
     // The user clicks the page's tab again, then saves with the dialogs open a while.
     ClickTab(3);
@@ -523,7 +524,7 @@ protected:
         WriteSettings(1, 7);
         MakeFrame();
         ASSERT_TRUE(ConnectToCommandMode(20000ms));
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         ClickTab(3);
         ASSERT_TRUE(importButton->IsEnabled());
     }
@@ -556,7 +557,7 @@ TEST_F(ImportPeer, LoneLineEndAfterAFileCommandIsNoReply)
     m_peer->Write("\r\nP0000001.TXT ST:240105-070000;SP:240105-072000;IE:2;RR:200\r");
     ASSERT_TRUE(SentSince(mark, "PLIK_LIST\rOKF\r"));
     m_peer->Write("OK\r");
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_ONLINE && ConversationIdle(); }, 3000ms));
     PumpFor(100ms);
     EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_LIST\rOKF\r") << "one acknowledgement, for the entry";
     EXPECT_EQ(fileCount, 1);
@@ -578,7 +579,7 @@ TEST_F(ImportPeer, LoneLineEndAfterAFileCommandIsNoReply)
     m_peer->Write(records[1]);
     ASSERT_TRUE(SentSince(mark, "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r"));
     m_peer->Write("OK\r");
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_ONLINE && ConversationIdle(); }, 3000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_ONLINE && ConversationIdle(); }, 3000ms));
     PumpFor(100ms);
     EXPECT_EQ(m_peer->Received().substr(mark), "PLIK_RETRY P0000001.TXT;0;2\rOKF\rOKF\r");
     ASSERT_EQ(measurementCount, 2);
@@ -598,7 +599,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        linkState = LINK_ONLINE; // nothing is sent unless a range is accepted
+        SetLinkStateForTest(LINK_ONLINE); // nothing is sent unless a range is accepted
     }
     /// The import page shown: its check enables the buttons while the link is on line.
     void ShowPage()
@@ -608,7 +609,7 @@ protected:
     }
     void TearDown() override
     {
-        linkState = LINK_NONE;
+        SetLinkStateForTest(LINK_NONE);
         FrameTest::TearDown();
     }
 };
@@ -650,7 +651,7 @@ TEST_F(ImportRange, BadRangesAreRefusedWithTheBoxesRestored)
         EXPECT_EQ(importEndText->GetValue(), FILE_END);
         EXPECT_EQ(fromNumberText->GetValue(), "0");
         EXPECT_EQ(toNumberText->GetValue(), "7");
-        EXPECT_EQ(linkState, LINK_ONLINE);
+        EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
         EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:99") << "table untouched";
         EXPECT_EQ(measurementCount, rowsBefore);
     }
@@ -695,15 +696,15 @@ TEST_F(ImportRange, ButtonsFollowTheLinkOnceThePageCheckEnabledThem)
     ASSERT_TRUE(buttonsAre(true));
 
     // A conversation turns them off for its duration.
-    linkState = LINK_SERVICE;
+    SetLinkStateForTest(LINK_SERVICE);
     EXPECT_TRUE(buttonsAre(false));
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     EXPECT_TRUE(buttonsAre(true));
 
     // A drop turns them off until the next page check, even once the link is back.
-    linkState = LINK_LOST;
+    SetLinkStateForTest(LINK_LOST);
     EXPECT_TRUE(buttonsAre(false));
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     PumpFor(200ms);
     EXPECT_FALSE(importButton->IsEnabled());
     EXPECT_FALSE(refreshFilesButton->IsEnabled());

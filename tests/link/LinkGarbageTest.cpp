@@ -21,6 +21,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/RecordParser.h"
 #include "service/ServiceReplies.h"
@@ -39,12 +40,12 @@ constexpr int REFRESH_COMMANDS = 8;
 
 bool ConversationOver()
 {
-    return commandSequence[commandCursor] == SEQUENCE_END;
+    return !ConversationRuns();
 }
 
 bool Idle()
 {
-    return linkState == LINK_ONLINE && ConversationOver();
+    return CurrentLinkState() == LINK_ONLINE && ConversationOver();
 }
 
 /// Bytes the simulator sent, counted from its transcript ("TX" lines, escapes undone).
@@ -122,8 +123,8 @@ protected:
     bool ExpectRecoveredOrDropped()
     {
         const bool settled = PumpUntil(
-            [this] { return (ConversationOver() && linkState == LINK_ONLINE) || !m_boxes.Dialogs().empty(); }, 90000ms);
-        EXPECT_TRUE(settled) << "hangs: state " << int(linkState) << ", step " << int(commandCursor);
+            [this] { return (ConversationOver() && CurrentLinkState() == LINK_ONLINE) || !m_boxes.Dialogs().empty(); }, 90000ms);
+        EXPECT_TRUE(settled) << "hangs: state " << int(CurrentLinkState()) << ", step " << int(commandCursor);
         if (!settled)
             return false;
         if (m_boxes.Dialogs().empty())
@@ -134,7 +135,7 @@ protected:
         PumpFor(500ms);
         std::cout << "dropped after " << SentBytes(Logger().Transcript()) << " bytes" << std::endl;
         EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
-        EXPECT_EQ(linkState, LINK_LOST);
+        EXPECT_EQ(CurrentLinkState(), LINK_LOST);
         EXPECT_TRUE(ConversationOver());
         EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 2000ms));
         return false;
@@ -162,7 +163,7 @@ protected:
         ClickTab(3);
         ASSERT_TRUE(refreshFilesButton->IsEnabled());
         Click(refreshFilesButton);
-        EXPECT_EQ(linkState, LINK_FILE);
+        EXPECT_EQ(CurrentLinkState(), LINK_FILE);
     }
 
     Rows m_before;
@@ -176,7 +177,7 @@ TEST_F(LinkGarbage, WhileOnLineTheStreamRecoversAndNoRowIsLost)
     ASSERT_TRUE(PumpUntil(Idle, 20000ms));
     ExpectStreamResumes();
     ExpectBurstSent();
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_TRUE(m_boxes.Dialogs().empty());
     ExpectRowsKept();
 }

@@ -18,6 +18,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -34,7 +35,7 @@ protected:
 
     bool WaitOnline(std::chrono::milliseconds timeout = 20000ms)
     {
-        return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, timeout);
+        return PumpUntil([] { return CurrentLinkState() == LINK_ONLINE && portOpen.load(); }, timeout);
     }
 
     /// Connects, and ends the connect conversation that the search starts once its "+++"
@@ -51,13 +52,13 @@ protected:
     {
         serviceLine[0] = 0;
         EXPECT_TRUE(SendCommandAs(LINK_SERVICE, command));
-        PumpUntil([] { return serviceLine[0] != 0 || linkState == LINK_LOST; }, timeout);
+        PumpUntil([] { return serviceLine[0] != 0 || CurrentLinkState() == LINK_LOST; }, timeout);
         return serviceLine;
     }
 
     void ExpectDroppedWithNoResponse()
     {
-        EXPECT_EQ(linkState, LINK_LOST);
+        EXPECT_EQ(CurrentLinkState(), LINK_LOST);
         EXPECT_EQ(portNumber, 1);
         EXPECT_EQ(baudIndex, BAUD_INDEX_NONE);
         EXPECT_FALSE(portOpen.load());
@@ -118,7 +119,7 @@ TEST_F(LinkSearch, StoredPortAndRateAreProbedFirst)
     // begins once the receive thread has the port.
     ClickTool(ID_TOOL_CONNECT);
     EXPECT_FALSE(searchTimer->IsRunning());
-    EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
+    EXPECT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_SERVICE; }, 3000ms));
     EXPECT_EQ(baudText->GetValue(), "9600");
     const std::vector<std::string> received = com5.ReceivedLines();
     ASSERT_GE(received.size(), 1u);
@@ -144,7 +145,7 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
     {
         SCOPED_TRACE(c.name);
         SimulatorProcess com1(m_dir.Path(), 1, c.options);
-        linkState = LINK_NONE;
+        SetLinkStateForTest(LINK_NONE);
         portNumber = 1;
         baudIndex = c.baud;
         ClickTool(ID_TOOL_CONNECT);
@@ -152,10 +153,10 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         // once the receive thread has the port.
         EXPECT_EQ(searchTimer->IsRunning(), !c.found);
         if (c.found)
-            EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
+            EXPECT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_SERVICE; }, 3000ms));
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
-        linkState = LINK_NONE;
+        SetLinkStateForTest(LINK_NONE);
     }
 }
 
@@ -164,8 +165,8 @@ TEST_F(LinkSearch, NoPortAtAllGivesUp)
     mkdir((m_dir.Path() + "/porty").c_str(), 0755);
     MakeFrame();
     ClickTool(ID_TOOL_CONNECT);
-    EXPECT_EQ(linkState, LINK_SEARCH);
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 5000ms));
+    EXPECT_EQ(CurrentLinkState(), LINK_SEARCH);
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 5000ms));
     EXPECT_EQ(portNumber, 1);
     EXPECT_EQ(baudIndex, BAUD_INDEX_NONE);
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
@@ -210,9 +211,9 @@ TEST_F(LinkWatchdog, SilenceDropsTheLinkAndEndsTheThread)
     // With the thread gone a command is refused instead of waiting for ever.
     m_boxes.Clear();
     EXPECT_FALSE(SendCommandAs(LINK_SERVICE, "+++"));
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(m_boxes.Dialogs().size(), 1u);
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 }
 
 TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)
@@ -224,7 +225,7 @@ TEST_F(LinkWatchdog, TricklingReplyKeepsTheLink)
 
     // Ten bytes, one every 450 ms: 4.5 s in all, far beyond the first 1510 ms.
     EXPECT_EQ(Exchange("AT/V\r", 8000ms), "AT/V<2.06");
-    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_EQ(CurrentLinkState(), LINK_SERVICE);
     EXPECT_TRUE(portOpen.load());
     EXPECT_TRUE(m_boxes.Dialogs().empty());
 }
@@ -260,7 +261,7 @@ TEST_F(LinkWatchdog, EndlessBytesWithoutALineEndEndTheStepAsNoReply)
         ASSERT_TRUE(PumpUntil([&com1] { return com1.Received().find("AT/V\r") != std::string::npos; }, 3000ms));
         const auto sent = Clock::now();
         com1.Babble(true);
-        const bool ended = PumpUntil([] { return linkState == LINK_LOST; }, 9000ms);
+        const bool ended = PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 9000ms);
         const auto waited = Clock::now() - sent;
         com1.Babble(false);
         ASSERT_TRUE(ended) << "the babble kept the step waiting";
@@ -292,7 +293,7 @@ TEST_F(LinkWatchdog, OverlongLineAndNulBytesDoNotOverrun)
     serviceLine[0] = 0;
     ASSERT_TRUE(SendCommandAs(LINK_SERVICE, "AT/N\r"));
     com1.Write(std::string(5000, 'A'));
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 6000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 6000ms));
     EXPECT_EQ(serviceLine[0], 0);
     ExpectDroppedWithNoResponse();
 }

@@ -23,6 +23,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
 #include "link/LinkSearch.h"
 #include "link/ObslugaUART.h"
 #include "link/MyThread_UART_Rx.h"
@@ -98,7 +99,7 @@ protected:
 
     bool WaitOnline()
     {
-        return PumpUntil([] { return linkState == LINK_ONLINE && portOpen.load(); }, 20000ms);
+        return PumpUntil([] { return CurrentLinkState() == LINK_ONLINE && portOpen.load(); }, 20000ms);
     }
 
     /// Connects to a port that answers only "+++": the connect conversation that the
@@ -108,7 +109,7 @@ protected:
     {
         if (!ConnectToCommandMode(20000ms))
             return false;
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         return true;
     }
 
@@ -184,14 +185,14 @@ TEST_F(LinkThread, SearchReapsALiveThreadBeforeItsFirstProbe)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        linkState = LINK_NONE;
+        SetLinkStateForTest(LINK_NONE);
         portNumber = 1;
         baudIndex = 7;
         ClickTool(ID_TOOL_CONNECT);
         ASSERT_TRUE(WaitOnline());
         ASSERT_NE(receiveThread, nullptr);
 
-        linkState = c.state;
+        SetLinkStateForTest(c.state);
         ResetCommandSequence();
         ClickTool(ID_TOOL_CONNECT);
         ASSERT_TRUE(WaitOnline()) << com1.Transcript();
@@ -220,11 +221,11 @@ TEST_F(LinkThread, LinkWaitsForTheReceiveThreadToHaveThePort)
     ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
     PumpFor(700ms);
     EXPECT_EQ(opened, -1) << "still waiting for the port";
-    EXPECT_NE(linkState, LINK_ONLINE);
+    EXPECT_NE(CurrentLinkState(), LINK_ONLINE);
     holder.reset();
     ASSERT_TRUE(PumpUntil([] { return opened != -1; }, 3000ms));
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_TRUE(ObslugaUART().LinkUp());
     EXPECT_TRUE(m_boxes.Dialogs().empty());
 
@@ -235,7 +236,7 @@ TEST_F(LinkThread, LinkWaitsForTheReceiveThreadToHaveThePort)
     ASSERT_TRUE(ObslugaUART().StartLink(1, 115200, [](bool ok) { opened = ok ? 1 : 0; }));
     ASSERT_TRUE(PumpUntil([] { return opened != -1; }, MyThread_UART_Rx::OPEN_LIMIT + 2000ms));
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(receiveThread, nullptr);
 }
 
@@ -378,7 +379,7 @@ TEST_F(LinkDispatch, LineInPiecesTwoLinesAtOnceAndStaleBytes)
 
     // Half a record waits in the ring when a transaction starts: it is not the reply's.
     gs_seen.clear();
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     com1.Write("N:17\r\nTime:12:00:01\r\nT1=");
     ASSERT_TRUE(PumpUntil([] { return rxWrite.load() != rxRing; }, 2000ms));
     Send(LINK_SERVICE, "AT/N\r");
@@ -413,7 +414,7 @@ TEST_F(LinkDispatch, EveryWholeRecordAroundAHeldHeadIsStoredOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         ClearMeasurementTable(measurementCount);
         gs_seen.clear();
         const std::string damaged = "N:" + std::to_string(number) +
@@ -428,7 +429,7 @@ TEST_F(LinkDispatch, EveryWholeRecordAroundAHeldHeadIsStoredOnce)
         // The conversation's first command leaves the stream, as the conversations send it.
         const size_t before = com1.Received().size();
         ASSERT_TRUE(ObslugaUART().SendCommand(c.command, std::strlen(c.command)));
-        linkState = c.state;
+        SetLinkStateForTest(c.state);
         ASSERT_TRUE(PumpUntil([&] { return com1.Received().size() >= before + std::strlen(c.command); }, 2000ms));
         com1.Write("21.3C T4=21.4C T5=21.5C T6=21.6C T7=21.7C T8=21.8C\r\nOK\r");
         ASSERT_TRUE(PumpUntil([] { return !gs_seen.empty(); }, 2000ms));
@@ -513,7 +514,7 @@ TEST_F(LinkPermission, RefusedPortIsSkippedAndTheMessageSaysWhy)
     MakeFrame();
 
     ClickTool(ID_TOOL_CONNECT);
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 5000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 5000ms));
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     const wxString plain = Message(MSG_CONNECT_FAILED);
     const wxString message = m_boxes.Dialogs()[0].message;

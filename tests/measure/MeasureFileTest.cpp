@@ -21,6 +21,7 @@
 #include "text/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/RecordParser.h"
@@ -118,16 +119,16 @@ TEST_F(MeasureFile, DecliningTheLoadQuestionChangesNothing)
 {
     FillThreeRows();
     portOpen = true; // as if on line
-    linkState = LINK_ONLINE;
+    SetLinkStateForTest(LINK_ONLINE);
     ClickLoad(); // the recorder answers No
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u);
     EXPECT_EQ(m_boxes.Dialogs()[0].caption, "Pytanie");
     EXPECT_TRUE(m_boxes.Dialogs()[0].style & wxNO_DEFAULT);
     EXPECT_TRUE(portOpen.load());
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_EQ(measurementCount, 3);
     portOpen = false;
-    linkState = LINK_NONE;
+    SetLinkStateForTest(LINK_NONE);
 }
 
 TEST_F(MeasureFile, FailedWriteIsReportedAndLeavesNoFile)

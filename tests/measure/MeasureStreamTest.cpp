@@ -16,6 +16,7 @@
 #include "text/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "tests/measure/RecordText.h"
 #include "tests/support/GuiTestSupport.h"
@@ -100,7 +101,7 @@ TEST_F(MeasureStream, AConversationGetsItsReplyWhileTheSaveDialogIsOpen)
     ClickTool(1003);
 
     ASSERT_EQ(m_boxes.Dialogs().size(), 1u) << "no \"no response\" box";
-    EXPECT_EQ(linkState, LINK_SERVICE);
+    EXPECT_EQ(CurrentLinkState(), LINK_SERVICE);
     EXPECT_TRUE(portOpen.load());
     EXPECT_NE(serviceLine[0], 0) << "the reply line was taken while the dialog was open";
     EXPECT_FALSE(replyTimer->IsRunning());
@@ -137,7 +138,7 @@ TEST_F(MeasureStream, LoadCancelledOrFailedKeepsTheLinkAndOnlyARealLoadStopsIt)
     m_boxes.PushId(wxID_CANCEL);
     ClickTool(1004);
     ASSERT_EQ(m_boxes.Dialogs().size(), 2u);
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_TRUE(recordsStillCome());
 
     // Yes, then a file that cannot be read.
@@ -147,7 +148,7 @@ TEST_F(MeasureStream, LoadCancelledOrFailedKeepsTheLinkAndOnlyARealLoadStopsIt)
     ClickTool(1004);
     ASSERT_EQ(m_boxes.Dialogs().size(), 3u);
     EXPECT_EQ(m_boxes.Dialogs()[2].message, wxString::FromUTF8("Błąd otwarcia pliku"));
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_TRUE(recordsStillCome());
 
     // A file that is read: the link stops now, and the table is the file's.
@@ -156,7 +157,7 @@ TEST_F(MeasureStream, LoadCancelledOrFailedKeepsTheLinkAndOnlyARealLoadStopsIt)
     m_boxes.PushId(wxID_YES);
     m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "jeden.txt", {}, {}});
     ClickTool(1004);
-    EXPECT_EQ(linkState, LINK_NONE);
+    EXPECT_EQ(CurrentLinkState(), LINK_NONE);
     EXPECT_FALSE(ObslugaUART().LinkUp());
     EXPECT_EQ(measurementCount, 1);
     EXPECT_EQ(measurementGrid->GetCellValue(0, 0), "N:7");

@@ -18,6 +18,7 @@
 #include "text/SafeFile.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "service/ServiceReplies.h"
 #include "tests/support/GuiTestSupport.h"
@@ -70,7 +71,7 @@ TEST_F(Conversation, StepSeeingOnlyWrongLinesInCommandModeGoesBackToStreaming)
     ClickTool(1001);
     ASSERT_TRUE(WaitQuiet(15000ms));
     EXPECT_EQ(AfterConnect(), (Strings{"+++", "ATS500>\r", "ATO\r"})) << Logger().Transcript();
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_TRUE(m_boxes.Dialogs().empty());
     const int before = measurementCount;
     EXPECT_TRUE(PumpUntil([before] { return measurementCount > before + 1; }, 5000ms)) << "streaming again";
@@ -84,9 +85,9 @@ TEST_F(Conversation, EscapeAnsweredOnlyWithWrongLinesDropsTheLink)
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 10000ms));
     EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
     EXPECT_EQ(m_boxes.Dialogs()[0].linkState, LINK_LOST);
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(receiveThread, nullptr);
-    EXPECT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+    EXPECT_FALSE(ConversationRuns());
 }
 
 // ----------------------------------------------------------------------------
@@ -109,7 +110,7 @@ TEST_F(Conversation, WatchdogDropsTheLinkBeforeItsBoxAndALateReplyChangesNothing
     ASSERT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)}) << "one box per loss";
     EXPECT_EQ(m_boxes.Dialogs()[0].linkState, LINK_LOST) << "dropped before the box";
     EXPECT_EQ(port.Received().find("ATO"), std::string::npos) << "the late reply drew no answer";
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
 }
 
 // ----------------------------------------------------------------------------
@@ -154,7 +155,7 @@ TEST_F(Conversation, RefusedWritesPutTheSettingsBackAndSaySo)
         EXPECT_EQ(sent[2], "ATO\r") << "the write's refusal ends command mode";
         EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_SETTING_REFUSED)});
         EXPECT_EQ(m_boxes.Dialogs()[0].linkState, LINK_ONLINE) << "said once the conversation is over";
-        EXPECT_EQ(linkState, LINK_ONLINE);
+        EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
         // The logger's own values stand on the page and in the program.
         EXPECT_EQ(statusFlags, STATUS_BUTTON_ACTIVE);
         EXPECT_FALSE(startCheck->GetValue());
@@ -227,14 +228,14 @@ TEST_F(Conversation, AWriteCutByTheLinksEndLeavesNoHoldOnTheStartChecks)
             m_boxes.PushId(wxID_YES);
             m_boxes.Push({wxID_OK, wxString(m_dir.Path()), "plik.txt", {}, {}});
             ClickTool(ID_TOOL_LOAD);
-            ASSERT_EQ(linkState, LINK_NONE);
+            ASSERT_EQ(CurrentLinkState(), LINK_NONE);
         }
         else
         {
             ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 15000ms));
             ASSERT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
         }
-        ASSERT_EQ(commandSequence[commandCursor], SEQUENCE_END);
+        ASSERT_FALSE(ConversationRuns());
 
         m_logger.reset();
         m_boxes.Clear();
@@ -302,7 +303,7 @@ TEST_F(Conversation, OnlyALineThatCameAfterTheWriteCanRefuseIt)
     {
         SCOPED_TRACE(c.what);
         m_boxes.Clear();
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         hoursText->ChangeValue("0");
         minutesText->ChangeValue("0");
         secondsText->ChangeValue("7");
@@ -314,7 +315,7 @@ TEST_F(Conversation, OnlyALineThatCameAfterTheWriteCanRefuseIt)
         ASSERT_TRUE(answer("ATO\r", "OK\r"));
         ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 5000ms));
         EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(c.message)});
-        EXPECT_EQ(linkState, LINK_ONLINE);
+        EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
         EXPECT_TRUE(ConversationIdle());
         // An "OK" that comes after the refusal finds no conversation to answer.
         PumpFor(100ms);

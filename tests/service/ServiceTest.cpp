@@ -20,6 +20,7 @@
 #include "app/Timery.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "service/TrybSerwisowy.h"
 #include "tests/support/GuiTestSupport.h"
@@ -32,7 +33,7 @@ using Strings = std::vector<std::string>;
 
 bool ConversationOver()
 {
-    return commandSequence[commandCursor] == SEQUENCE_END;
+    return !ConversationRuns();
 }
 
 class ServiceFixture : public FrameTest
@@ -137,7 +138,7 @@ TEST_F(ServiceConnect, WrongModeOrRegistrationStopsAfterTheStatus)
         PumpFor(300ms);
         EXPECT_EQ(Messages(), std::vector<wxString>{Message(c.message)});
         EXPECT_EQ(Received(), Strings(CONNECT.begin(), CONNECT.begin() + 4)) << "no identity read, nothing more";
-        EXPECT_EQ(linkState, LINK_ONLINE);
+        EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
         EXPECT_TRUE(deviceNumberText->IsEmpty());
         EXPECT_FALSE(startCheck->IsEnabled());
         ExpectSettingControls(false);
@@ -432,7 +433,7 @@ TEST_F(ServiceInterrupted, WindowSwitchesAndBoxesLeaveTheConversationRunning)
     ASSERT_TRUE(WaitQuiet());
     EXPECT_EQ(ReceivedSince(CONNECT.size()),
               (Strings{"+++", "ATS500>\r", "ATO\r", "+++", "ATS501>\r", "ATS230>\r", "ATS231>\r", "ATO\r"}));
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_EQ(rtcDateText->GetValue(), "2026-12-14");
     EXPECT_TRUE(startCheck->IsEnabled());
     ASSERT_EQ(Messages().size(), 1u) << "the About box alone";
@@ -445,14 +446,14 @@ TEST_F(ServiceInterrupted, SilenceEndsInNoResponseAndToolConnectWorksAgain)
     Connect(SessionOptions({"--silent-after", "3"}).ClickOnly());
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 6000ms));
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_TRUE(ConversationOver());
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms));
     EXPECT_FALSE(startCheck->IsEnabled());
 
     // Tool 1000 starts a new search.
     ClickTool(1000);
-    EXPECT_NE(linkState, LINK_LOST);
+    EXPECT_NE(CurrentLinkState(), LINK_LOST);
     Timery().StopSearchTimer();
 }
 
@@ -468,7 +469,7 @@ TEST_F(ServiceInterrupted, UnacceptedLineThenSilenceEndsInNoResponse)
     port.Write("ERROR\r");
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 5000ms)) << "waits for ever";
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_TRUE(ConversationOver());
 }
 
@@ -494,7 +495,7 @@ TEST_F(ServiceInterrupted, HangUpInTheMiddleOfAReply)
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 6000ms));
     PumpFor(1500ms);
     EXPECT_EQ(Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)}) << "shown once";
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_TRUE(ConversationOver());
     EXPECT_TRUE(PumpUntil([] { return !receiverRunning.load(); }, 1000ms));
     EXPECT_FALSE(startCheck->IsEnabled());

@@ -55,6 +55,7 @@
 #include "unattended/AlarmWatch.h"
 #include "unattended/LinkWatch.h"
 #include "import/ZakladkaImportu.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
@@ -689,7 +690,7 @@ protected:
         auto running = [] { return !ConversationIdle(); };
         m_boxes.DropAnswers();
         busy = false;
-        if (linkState == LINK_NONE || (linkState == LINK_LOST && !m_frame->Recording().Links().Trying()))
+        if (CurrentLinkState() == LINK_NONE || (CurrentLinkState() == LINK_LOST && !m_frame->Recording().Links().Trying()))
         {
             if (!ToolEnabled(ID_TOOL_CONNECT))
                 return "wait";

@@ -36,6 +36,7 @@
 #include "charts/Wykresy.h"
 #include "import/ZakladkaImportu.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "measure/MeasurementStream.h"
 #include "unattended/Recording.h"
@@ -58,7 +59,7 @@ int ModalRecorder::Enter(wxDialog* dialog)
 {
     RecordedDialog rec;
     rec.caption = dialog->GetTitle();
-    rec.linkState = linkState;
+    rec.linkState = CurrentLinkState();
     rec.marked = m_mark && m_mark();
     Answer answer;
     Fill fill;
@@ -173,7 +174,7 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 bool WaitConnected(std::chrono::milliseconds timeout)
 {
     return PumpUntil(
-        [] { return linkState == LINK_ONLINE && portOpen.load() && commandSequence[commandCursor] == SEQUENCE_END; },
+        [] { return CurrentLinkState() == LINK_ONLINE && portOpen.load() && !ConversationRuns(); },
         timeout);
 }
 
@@ -345,18 +346,18 @@ void ClickTab(int page)
 
 bool SendCommandAs(uint8_t state, const std::string& command)
 {
-    linkState = state;
+    SetLinkStateForTest(state);
     return ObslugaUART().SendCommand(command.data(), command.size());
 }
 
 bool ConnectToCommandMode(std::chrono::milliseconds timeout)
 {
     serviceLine[0] = 0;
-    void (*const dispatcher)(const char*) = serviceLineDispatcher;
-    serviceLineDispatcher = [](const char*) {};
+    const ConversationHandler service = ConversationHandlerOf(LINK_SERVICE);
+    SetConversationHandler(LINK_SERVICE, ConversationHandler());
     ClickTool(ID_TOOL_CONNECT);
     const bool answered = PumpUntil([] { return std::strcmp(serviceLine, "OK") == 0 && portOpen.load(); }, timeout);
-    serviceLineDispatcher = dispatcher;
+    SetConversationHandler(LINK_SERVICE, service);
     ResetCommandSequence();
     Timery().StopReplyTimer();
     return answered;
@@ -364,7 +365,7 @@ bool ConnectToCommandMode(std::chrono::milliseconds timeout)
 
 bool ConversationIdle()
 {
-    return commandSequence[commandCursor] == SEQUENCE_END && linkState != LINK_SERVICE && linkState != LINK_FILE &&
+    return !ConversationRuns() && CurrentLinkState() != LINK_SERVICE && CurrentLinkState() != LINK_FILE &&
            !txPending.load();
 }
 
@@ -431,7 +432,7 @@ bool FrameTest::LoggerSession(SessionOptions options)
     if (!options.waitConnected)
         return true;
     const bool connected = WaitConnected(std::chrono::milliseconds(20000));
-    EXPECT_TRUE(connected) << "state " << int(linkState) << ", last open error " << receiverOpenError.load() << "\n"
+    EXPECT_TRUE(connected) << "state " << int(CurrentLinkState()) << ", last open error " << receiverOpenError.load() << "\n"
                            << m_logger->Transcript();
     EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
     return connected && m_boxes.Dialogs().empty();

@@ -155,7 +155,7 @@ bool ConversationIdle();
 /// Tool 1000 with the logger on a port, and the connect conversation that the search
 /// starts ended once its "+++" has been answered (its dispatcher takes nothing meanwhile):
 /// for tests that drive the link themselves with the logger in command mode on a quiet
-/// line. linkState stays LINK_SERVICE. False when no "OK" came in time.
+/// line. The link stays LINK_SERVICE. False when no "OK" came in time.
 bool ConnectToCommandMode(std::chrono::milliseconds timeout);
 
 /// A fresh temporary directory that is the working directory while the object lives.

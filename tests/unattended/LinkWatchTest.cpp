@@ -22,6 +22,7 @@
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "link/CComm.h"
+#include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
@@ -56,7 +57,7 @@ TEST_F(LinkWatchTest, PulledAdapterIsNoticedAtOnceAndTheStreamGoesOnAfterItsRetu
     ASSERT_TRUE(PumpUntil([] { return measurementCount >= 5; }, 10000ms));
 
     // The hang-up ends the link at once: the port is closed, no box, the tries begin.
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 10000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 10000ms));
     const int before = measurementCount;
     EXPECT_EQ(portHandle, -1);
     EXPECT_FALSE(receiverRunning.load());
@@ -66,7 +67,7 @@ TEST_F(LinkWatchTest, PulledAdapterIsNoticedAtOnceAndTheStreamGoesOnAfterItsRetu
 
     // Back: the connect conversation runs without a box and records follow the old rows.
     ASSERT_TRUE(PumpUntil([before] { return measurementCount >= before + 5; }, 20000ms)) << Logger().Transcript();
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     EXPECT_EQ(deviceNumberText->GetValue(), "LKT4-0042");
     EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
     EXPECT_TRUE(Status(STATUS_LINK).StartsWith(wxString::FromUTF8("połączono: COM1"))) << Status(STATUS_LINK);
@@ -164,14 +165,14 @@ TEST_F(HangUpTest, RecordsReadBeforeTheLineWentAreStoredAndRecorded)
             Click(ReconnectCheck(m_frame));
         ASSERT_TRUE(ConnectToCommandMode(20000ms));
         com1.AnswerProbes(false);
-        linkState = LINK_ONLINE;
+        SetLinkStateForTest(LINK_ONLINE);
         ASSERT_TRUE(PumpUntil([] { return rxRead == rxWrite.load(); }, 2000ms));
         const int before = measurementCount;
 
         if (c.when == When::Escape)
         {
             ASSERT_TRUE(ObslugaUART().SendCommand("+++", 3));
-            linkState = LINK_SERVICE;
+            SetLinkStateForTest(LINK_SERVICE);
             ASSERT_TRUE(PumpUntil([] { return !txPending.load(); }, 2000ms));
         }
         // The record comes and the line goes at once: the window has not looked at the
@@ -195,7 +196,7 @@ TEST_F(HangUpTest, RecordsReadBeforeTheLineWentAreStoredAndRecorded)
         }
         ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 2000ms));
         EXPECT_NE(DayFile().find(n + ";"), std::string::npos) << "not recorded: " << DayFile();
-        EXPECT_EQ(linkState, LINK_LOST);
+        EXPECT_EQ(CurrentLinkState(), LINK_LOST);
         if (c.box)
             EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
         else
@@ -229,7 +230,7 @@ TEST_F(LinkWatchTest, TriesOpenThePortOnTheReceiveThreadOnceATry)
 {
     // A driver slow to open would freeze the window if a try opened the port there.
     ASSERT_TRUE(LoggerSession({"--period", "0.2", "--replug-after", "3", "--away", "5"}));
-    ASSERT_TRUE(PumpUntil([] { return linkState == LINK_LOST; }, 10000ms));
+    ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_LOST; }, 10000ms));
     {
         std::lock_guard<std::mutex> lock(g_opensMutex);
         g_opens.clear();
@@ -266,7 +267,7 @@ TEST_F(LinkWatchTest, WithoutReconnectionAHangUpShowsNoResponseOnce)
     ASSERT_TRUE(PumpUntil([this] { return !m_boxes.Dialogs().empty(); }, 10000ms));
     PumpFor(2500ms);
     EXPECT_EQ(m_boxes.Messages(), std::vector<wxString>{Message(MSG_NO_RESPONSE)});
-    EXPECT_EQ(linkState, LINK_LOST);
+    EXPECT_EQ(CurrentLinkState(), LINK_LOST);
     EXPECT_EQ(portHandle, -1);
     EXPECT_FALSE(Reconnecting()) << Status(STATUS_LINK);
     EXPECT_FALSE(m_frame->Recording().Links().Trying());
@@ -293,7 +294,7 @@ TEST_F(LinkWatchTest, SilenceIsShownAndTheTriesGoOnUntilTheLoggerAnswersAgain)
         30000ms))
         << Logger().Transcript();
     EXPECT_TRUE(m_boxes.Dialogs().empty()) << m_boxes.Dialogs()[0].message;
-    EXPECT_EQ(linkState, LINK_ONLINE);
+    EXPECT_EQ(CurrentLinkState(), LINK_ONLINE);
     ExpectEveryRecordOnce();
 }
 
