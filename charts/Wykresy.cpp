@@ -30,6 +30,7 @@
 #include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
 #include "charts/ChartStats.h"
+#include "charts/ChartStatsBlocks.h"
 #include "charts/ChartTime.h"
 #include "measure/MeasurementStream.h"
 #include "measure/MeasurementTableFile.h"
@@ -72,8 +73,11 @@ ChartRowOrder g_order(nullptr, 0);
 uint64_t g_dataVersion = 0; // bumps whenever the cache took changes
 std::vector<double> g_positions;
 uint64_t g_positionsVersion = UINT64_MAX;
-// Lowest chart row changed since the statistics were last worked out.
-int g_changedFrom = 0;
+// Each thermometer's statistics per block of grid rows.
+ChartStatsBlocks g_statBlocks;
+// Units the records that stayed moved by on the horizontal axis since the view last
+// followed the data: records that left the front of a wrapped table move the rest.
+double g_keptShift = 0;
 
 bool g_timeAxis = false;
 bool g_statsShown = false;
@@ -121,25 +125,45 @@ bool ChartPageShown()
 }
 
 // Brings the kept readings, the row order and the time axis up to date with the table.
+// Records of `before` that are no longer in `after`: in a wrapped table each new record
+// takes the place of the oldest one. Counted from where the newest record went, round
+// the ring of the stored rows.
+int RecordsDropped(const ChartRowOrder& before, const ChartRowOrder& after)
+{
+    const int ring = after.Count();
+    if (!measurementTableWrapped || before.Count() == 0 || ring == 0)
+        return 0;
+    const int added = ((after.GridRow(ring - 1) - before.GridRow(before.Count() - 1)) % ring + ring) % ring;
+    return std::clamp(before.Count() + added - ring, 0, before.Count());
+}
+
 void PrepareData()
 {
     const MeasurementTable::Changes changes = g_cache.Update(measurementGrid);
+    g_statBlocks.Changed(changes, g_cache.Rows());
     const ChartRowOrder order(measurementGrid, measurementGrid ? StoredRowTotal() : 0);
     const bool reordered = order.Count() != g_order.Count() || (order.Count() > 0 && order.GridRow(0) != g_order.GridRow(0));
+    const int dropped = changes.all ? 0 : RecordsDropped(g_order, order);
+    const int keptBefore = g_order.Count() - 1; // the newest record before, if it stayed
+    const bool positionsCurrent = g_positionsVersion == g_dataVersion;
     if (changes.Any() || reordered)
-    {
         ++g_dataVersion;
-        // After a wrap every record moves one place down the chart's order.
-        const int from = changes.all || measurementTableWrapped ? 0 : changes.first;
-        g_changedFrom = std::min(g_changedFrom, reordered && measurementTableWrapped ? 0 : from);
-    }
     g_order = order;
+    if (!g_timeAxis)
+        g_keptShift -= dropped;
     if (g_timeAxis && g_positionsVersion != g_dataVersion)
     {
         std::vector<int> times(static_cast<std::size_t>(g_order.Count()));
         for (int i = 0; i < g_order.Count(); ++i)
             times[i] = g_cache.TimeOfDay(g_order.GridRow(i));
-        g_positions = TimeAxisPositions(times);
+        std::vector<double> positions = TimeAxisPositions(times);
+        // The time axis starts at midnight of the oldest record's day: once that day
+        // left the table, every place moved back by a day.
+        const int kept = keptBefore - dropped;
+        if (dropped > 0 && positionsCurrent && kept >= 0 && kept < static_cast<int>(positions.size()) && keptBefore >= 0 &&
+            keptBefore < static_cast<int>(g_positions.size()))
+            g_keptShift += positions[kept] - g_positions[keptBefore];
+        g_positions = std::move(positions);
         g_positionsVersion = g_dataVersion;
     }
 }
@@ -158,14 +182,16 @@ AxisSpan DataSpan()
     return {RowUnits(0), RowUnits(n - 1)};
 }
 
-// A zoom that reached the newest row moves along with new records.
+// A zoom that reached the newest row moves along with new records; any other stays on
+// its records while they are held.
 void FollowNewRecords()
 {
     const AxisSpan data = DataSpan();
-    if (g_haveDataBefore && !(data == g_dataBefore))
-        g_view = FollowData(g_view, g_dataBefore, data);
+    if (g_haveDataBefore && (!(data == g_dataBefore) || g_keptShift != 0))
+        g_view = FollowData(g_view, g_dataBefore, data, g_keptShift);
     g_dataBefore = data;
     g_haveDataBefore = true;
+    g_keptShift = 0;
 }
 
 // ----------------------------------------------------------------------------
@@ -449,15 +475,21 @@ struct FixedKey
     float low = 0, high = 0, step = 0;
     uint32_t mask = 0;
     unsigned limits = 0;
-    uint64_t rewrites = 0;
+    std::vector<AxisLabel> horizontalLabels, temperatureLabels;
     bool legend = false;
+
+    static bool SameLabels(const std::vector<AxisLabel>& a, const std::vector<AxisLabel>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const AxisLabel& x, const AxisLabel& y) { return x.k == y.k && x.text == y.text; });
+    }
 
     bool operator==(const FixedKey& o) const
     {
         return width == o.width && height == o.height && scale == o.scale && timeAxis == o.timeAxis &&
                zoomed == o.zoomed && origin == o.origin && unitsPerLine == o.unitsPerLine && low == o.low &&
-               high == o.high && step == o.step && mask == o.mask && limits == o.limits && rewrites == o.rewrites &&
-               legend == o.legend;
+               high == o.high && step == o.step && mask == o.mask && limits == o.limits && legend == o.legend &&
+               SameLabels(horizontalLabels, o.horizontalLabels) && SameLabels(temperatureLabels, o.temperatureLabels);
     }
 };
 
@@ -490,7 +522,8 @@ FixedKey KeyOf(const ChartLayout& layout, uint32_t mask, bool legend)
     key.step = layout.stepT;
     key.mask = mask;
     key.limits = ChartLimitsVersion();
-    key.rewrites = g_cache.Rewrites();
+    key.horizontalLabels = layout.horizontal.labels;
+    key.temperatureLabels = layout.temperatureLabels;
     key.legend = legend;
     return key;
 }
@@ -772,6 +805,7 @@ void PaintPanelPicture(wxDC& dc, const PanelPicture& panel)
 struct StatisticsState
 {
     bool valid = false;
+    uint64_t version = 0; // of the data counted
     int first = 0, last = -1;
     std::array<SensorStatistics, SENSOR_COUNT> sensors;
 };
@@ -791,24 +825,18 @@ void AddRows(std::array<SensorStatistics, SENSOR_COUNT>& sensors, int first, int
     }
 }
 
-// The statistics of the rows in view: rows added at the end of an unchanged stretch are
-// added to what was counted, anything else is counted again from the kept readings.
+// The statistics of the rows in view, from the blocks of rows they hold.
 void UpdateStatistics(const ChartLayout& layout)
 {
     const int first = layout.valid ? layout.first : 0;
     const int last = layout.valid ? layout.last : -1;
-    const bool extends = g_stats.valid && first == g_stats.first && last >= g_stats.last && g_changedFrom > g_stats.last;
-    if (extends)
-        AddRows(g_stats.sensors, g_stats.last + 1, last);
-    else
-    {
-        g_stats = StatisticsState();
-        AddRows(g_stats.sensors, first, last);
-    }
+    if (g_stats.valid && g_stats.version == g_dataVersion && g_stats.first == first && g_stats.last == last)
+        return;
+    g_stats.sensors = g_statBlocks.Count(g_cache, g_order, first, last);
     g_stats.valid = true;
+    g_stats.version = g_dataVersion;
     g_stats.first = first;
     g_stats.last = last;
-    g_changedFrom = INT_MAX;
 }
 
 std::string RowTime(int chartRow)
@@ -839,7 +867,8 @@ void ResetChartState()
     g_order = ChartRowOrder(nullptr, 0);
     g_positions = std::vector<double>();
     g_positionsVersion = UINT64_MAX;
-    g_changedFrom = 0;
+    g_statBlocks.Clear();
+    g_keptShift = 0;
     g_timeAxis = false;
     g_statsShown = false;
     g_view = ChartView();
@@ -878,6 +907,11 @@ bool ChartStatisticsShown()
 ChartView CurrentChartView()
 {
     return g_view;
+}
+
+ChartWorkCounts ChartWork()
+{
+    return {g_fixedBuilds, g_statBlocks.RowsRead()};
 }
 
 // ----------------------------------------------------------------------------
@@ -1075,6 +1109,7 @@ void SetView(const ChartView& view)
 void Wykresy::ToggleTimeAxis()
 {
     PrepareData();
+    FollowNewRecords();
     const int n = g_order.Count();
     ChartView view = g_view;
     const bool toTime = !g_timeAxis;
@@ -1263,6 +1298,11 @@ std::array<SensorStatistics, SENSOR_COUNT> Wykresy::CountStatistics(int first, i
     std::array<SensorStatistics, SENSOR_COUNT> sensors;
     AddRows(sensors, std::max(first, 0), std::min(last, g_order.Count() - 1));
     return sensors;
+}
+
+std::array<SensorStatistics, SENSOR_COUNT> Wykresy::ShownStatistics()
+{
+    return g_stats.sensors;
 }
 
 std::vector<std::array<std::string, 6>> Wykresy::StatisticsRows()

@@ -62,6 +62,15 @@ bool ChartStatisticsShown();
 /// What the horizontal axis shows, in its own units.
 ChartView CurrentChartView();
 
+/// Work the chart did since the program started: buildings of the kept picture, and
+/// readings the statistics under it looked at. A new record should cost little of either.
+struct ChartWorkCounts
+{
+    uint64_t pictureBuilds = 0;
+    uint64_t statisticsReadings = 0;
+};
+ChartWorkCounts ChartWork();
+
 class Wykresy
 {
 public:
@@ -127,6 +136,8 @@ public:
     /// Each thermometer's statistics over chart rows first..last, counted afresh from the
     /// readings the chart keeps.
     std::array<SensorStatistics, SENSOR_COUNT> CountStatistics(int first, int last);
+    /// Each thermometer's statistics under the chart, as the last drawing left them.
+    std::array<SensorStatistics, SENSOR_COUNT> ShownStatistics();
     /// The statistics' rows: the column titles, then one row per shown line.
     std::vector<std::array<std::string, 6>> StatisticsRows();
     /// Paints the statistics onto dc (statisticsPanel's paint handler).
