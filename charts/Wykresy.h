@@ -14,13 +14,13 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "charts/ChartPicture.h"
 #include "charts/ChartScale.h"
 #include "charts/ChartStats.h"
 #include "charts/ChartView.h"
 
 class wxDC;
 class wxMouseEvent;
-class ChartRaster;
 
 // ----------------------------------------------------------------------------
 // state of the last drawing (recomputed at every drawing, left in place after it)
@@ -36,9 +36,6 @@ extern int32_t colLines;
 /// Degrees between horizontal grid lines, rows between vertical ones (row axis).
 extern float stepT;
 extern int32_t stepN;
-
-/// Pen colour of each thermometer's line.
-extern const wxColour SERIES_COLOURS[SENSOR_COUNT];
 
 /// While the chart page is shown, the chart timer looks this often for new records.
 constexpr int CHART_REFRESH_MS = 1000;
