@@ -261,17 +261,17 @@ ChartPicture::FixedKey ChartPicture::KeyOf(const ChartLayout& layout, uint32_t m
     return key;
 }
 
-void ChartPicture::Build(Fixed& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+namespace
+{
+
+// Frame, axes, grid and limits straight into the pixels (hard-edged, as the toolkit's
+// plain pens draw them).
+void DrawFrameAndGrid(ChartRaster& raster, const ChartLayout& layout, uint32_t mask)
 {
     const int width = layout.grid.width;
     const int height = layout.grid.height;
     const int bottom = layout.AxisBottom();
     const int right = layout.grid.axisRight;
-
-    // Frame, axes and grid straight into the pixels (hard-edged, as the toolkit's plain
-    // pens draw them).
-    wxImage image(width, height, true); // black
-    ChartRaster raster(image.GetData(), width, height);
     const RasterColour grey = ToRaster(CHART_GREY);
     raster.FillRect(0, 0, width - 1, 0, grey);
     raster.FillRect(0, height - 1, width - 1, height - 1, grey);
@@ -279,38 +279,55 @@ void ChartPicture::Build(Fixed& fixed, const ChartLayout& layout, uint32_t mask,
     raster.FillRect(width - 1, 0, width - 1, height - 1, grey);
     raster.Line(AXIS_LEFT, bottom, right, bottom, 2, grey);
     raster.Line(AXIS_LEFT, bottom, AXIS_LEFT, AXIS_TOP, 2, grey);
-    if (layout.scale)
+    if (!layout.scale)
+        return;
+    for (int k = 1; k <= layout.grid.rowLines; ++k)
     {
-        for (int k = 1; k <= layout.grid.rowLines; ++k)
-        {
-            const int y = bottom - GRID_STEP * k;
-            raster.Line(AXIS_LEFT, y, right, y, 1, grey);
-        }
-        for (int k = 1; k <= layout.grid.colLines; ++k)
-        {
-            const int x = AXIS_LEFT + GRID_STEP * k;
-            raster.Line(x, bottom, x, bottom - GRID_STEP * layout.grid.rowLines, 1, grey);
-        }
-        DrawLimits(raster, layout, mask);
+        const int y = bottom - GRID_STEP * k;
+        raster.Line(AXIS_LEFT, y, right, y, 1, grey);
     }
+    for (int k = 1; k <= layout.grid.colLines; ++k)
+    {
+        const int x = AXIS_LEFT + GRID_STEP * k;
+        raster.Line(x, bottom, x, bottom - GRID_STEP * layout.grid.rowLines, 1, grey);
+    }
+    DrawLimits(raster, layout, mask);
+}
+
+// The axes' titles and labels, and the legend, through the toolkit's text drawing.
+void DrawTexts(wxDC& dc, const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    const int bottom = layout.AxisBottom();
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.SetFont(ChartFont());
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawText(wxT("'C"), AXIS_LEFT - 10, AXIS_TOP - 20);
+    dc.DrawText(layout.timeAxis ? wxT("czas") : wxT("nr.pomiaru"), layout.grid.axisRight - 50, bottom + 10);
+    for (const AxisLabel& label : layout.horizontal.labels)
+        dc.DrawText(wxString(label.text), AXIS_LEFT + GRID_STEP * label.k, bottom + 10);
+    for (const AxisLabel& label : layout.temperatureLabels)
+        dc.DrawText(wxString(label.text), AXIS_LEFT - 35, bottom - 55 - GRID_STEP * label.k);
+    if (legend)
+        DrawLegend(dc, layout, mask);
+}
+
+} // namespace
+
+void ChartPicture::Build(Fixed& fixed, const ChartLayout& layout, uint32_t mask, bool legend)
+{
+    const int width = layout.grid.width;
+    const int height = layout.grid.height;
+    wxImage image(width, height, true); // black
+    ChartRaster raster(image.GetData(), width, height);
+    DrawFrameAndGrid(raster, layout, mask);
 
     // The texts stand outside the area of the lines.
     const std::vector<uint8_t> plain(image.GetData(), image.GetData() + static_cast<std::size_t>(width) * height * 3);
-    wxBitmap bitmap(image);
     if (layout.scale)
     {
+        wxBitmap bitmap(image);
         wxMemoryDC memory(bitmap);
-        memory.SetBackgroundMode(wxTRANSPARENT);
-        memory.SetFont(ChartFont());
-        memory.SetTextForeground(*wxWHITE);
-        memory.DrawText(wxT("'C"), AXIS_LEFT - 10, AXIS_TOP - 20);
-        memory.DrawText(layout.timeAxis ? wxT("czas") : wxT("nr.pomiaru"), right - 50, bottom + 10);
-        for (const AxisLabel& label : layout.horizontal.labels)
-            memory.DrawText(wxString(label.text), AXIS_LEFT + GRID_STEP * label.k, bottom + 10);
-        for (const AxisLabel& label : layout.temperatureLabels)
-            memory.DrawText(wxString(label.text), AXIS_LEFT - 35, bottom - 55 - GRID_STEP * label.k);
-        if (legend)
-            DrawLegend(memory, layout, mask);
+        DrawTexts(memory, layout, mask, legend);
         memory.SelectObject(wxNullBitmap);
         const wxImage withText = bitmap.ConvertToImage();
         fixed.pixels.assign(withText.GetData(), withText.GetData() + plain.size());
@@ -319,11 +336,11 @@ void ChartPicture::Build(Fixed& fixed, const ChartLayout& layout, uint32_t mask,
         fixed.pixels = plain;
 
     fixed.textOverLines.clear();
-    for (int y = AXIS_TOP - 1; y <= bottom && y < height; ++y)
-        for (int x = std::max(AXIS_LEFT - 1, 0); x <= right && x < width; ++x)
+    for (int y = std::max(AXIS_TOP - 1, 0); y <= layout.AxisBottom() && y < height; ++y)
+        for (int x = std::max(AXIS_LEFT - 1, 0); x <= layout.grid.axisRight && x < width; ++x)
         {
             const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-            if (y >= 0 && std::memcmp(&plain[at], &fixed.pixels[at], 3) != 0)
+            if (std::memcmp(&plain[at], &fixed.pixels[at], 3) != 0)
                 fixed.textOverLines.push_back({at, {fixed.pixels[at], fixed.pixels[at + 1], fixed.pixels[at + 2]}});
         }
     fixed.build = ++m_builds;

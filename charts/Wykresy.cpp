@@ -349,87 +349,115 @@ void Wykresy::ShowSpan(AxisSpan span)
     SetView(ZoomTo(span, rooms.data.AxisRows(rooms.view.TimeAxis()).Span()));
 }
 
+namespace
+{
+
+void CaptureMouse()
+{
+    if (chartPanel && !chartPanel->HasCapture())
+        chartPanel->CaptureMouse();
+}
+
+void ReleaseMouse()
+{
+    if (chartPanel && chartPanel->HasCapture())
+        chartPanel->ReleaseMouse();
+}
+
+// A button down in the plot: the left one starts a zoom's drag, another one a pan.
+bool StartDrag(ChartRooms& rooms, const wxMouseEvent& event)
+{
+    if (!rooms.layout.InPlot(event.GetX(), event.GetY()))
+        return false;
+    ChartDrag& drag = rooms.view.Drag();
+    drag.kind = event.GetEventType() == wxEVT_LEFT_DOWN ? ChartDrag::ZOOM : ChartDrag::PAN;
+    drag.startX = drag.lastX = event.GetX();
+    if (chartPanel)
+        chartPanel->SetFocus(); // for the arrow keys
+    CaptureMouse();
+    return true;
+}
+
+// The pointer moved during a drag: a zoom's edge follows it, a pan moves the view.
+bool MoveDrag(ChartRooms& rooms, int x, AxisSpan data)
+{
+    const ChartLayout& layout = rooms.layout;
+    ChartDrag& drag = rooms.view.Drag();
+    if (drag.kind == ChartDrag::ZOOM)
+    {
+        drag.lastX = std::clamp(x, AXIS_LEFT, layout.grid.axisRight);
+        RepaintChart();
+        return true;
+    }
+    if (drag.kind != ChartDrag::PAN)
+        return false;
+    const int dx = x - drag.lastX;
+    drag.lastX = x;
+    if (dx != 0 && layout.valid)
+        SetView(PanBy(rooms.view.View(), data, -static_cast<double>(dx) / GRID_STEP * layout.horizontal.unitsPerLine));
+    return true;
+}
+
+// The left button up after a zoom's drag: the view shows the span between its edges.
+void EndZoom(ChartRooms& rooms, int x, AxisSpan data)
+{
+    const ChartLayout& layout = rooms.layout;
+    ChartDrag& drag = rooms.view.Drag();
+    const int from = drag.startX;
+    const int to = std::clamp(x, AXIS_LEFT, layout.grid.axisRight);
+    drag = ChartDrag();
+    ReleaseMouse();
+    // A plain click zooms nowhere.
+    if (std::abs(to - from) >= 4 && layout.valid && layout.scale)
+        SetView(ZoomTo({layout.horizontal.UnitsAt(from), layout.horizontal.UnitsAt(to)}, data));
+    else
+        RepaintChart();
+}
+
+// The wheel zooms about the pointer.
+bool Wheel(ChartRooms& rooms, const wxMouseEvent& event, AxisSpan data)
+{
+    const ChartLayout& layout = rooms.layout;
+    if (!layout.InPlot(event.GetX(), event.GetY()) || event.GetWheelDelta() == 0 ||
+        event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+        return false;
+    const double notches = static_cast<double>(event.GetWheelRotation()) / event.GetWheelDelta();
+    SetView(ZoomAbout(rooms.view.View(), data, layout.horizontal.UnitsAt(event.GetX()),
+                      std::pow(WHEEL_ZOOM_FACTOR, notches)));
+    return true;
+}
+
+} // namespace
+
 bool Wykresy::HandleChartMouse(const wxMouseEvent& event)
 {
     ChartRooms& rooms = Rooms();
-    const ChartLayout& layout = rooms.layout;
-    ChartDrag& drag = rooms.view.Drag();
-    const int x = event.GetX();
-    const int y = event.GetY();
-    const wxEventType type = event.GetEventType();
+    const ChartDrag::Kind dragging = rooms.view.Drag().kind;
     const AxisSpan data = rooms.data.AxisRows(rooms.view.TimeAxis()).Span();
-    auto clampX = [&layout](int px) { return std::clamp(px, AXIS_LEFT, layout.grid.axisRight); };
-    auto capture = [] {
-        if (chartPanel && !chartPanel->HasCapture())
-            chartPanel->CaptureMouse();
-    };
-    auto release = [] {
-        if (chartPanel && chartPanel->HasCapture())
-            chartPanel->ReleaseMouse();
-    };
-
+    const wxEventType type = event.GetEventType();
     if (type == wxEVT_LEFT_DCLICK)
     {
-        release();
+        ReleaseMouse();
         ShowFullView();
         return true;
     }
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN)
-    {
-        if (!layout.InPlot(x, y))
-            return false;
-        drag.kind = type == wxEVT_LEFT_DOWN ? ChartDrag::ZOOM : ChartDrag::PAN;
-        drag.startX = drag.lastX = x;
-        if (chartPanel)
-            chartPanel->SetFocus(); // for the arrow keys
-        capture();
-        return true;
-    }
+        return StartDrag(rooms, event);
     if (type == wxEVT_MOTION)
+        return MoveDrag(rooms, event.GetX(), data);
+    if (type == wxEVT_LEFT_UP && dragging == ChartDrag::ZOOM)
     {
-        if (drag.kind == ChartDrag::ZOOM)
-        {
-            drag.lastX = clampX(x);
-            RepaintChart();
-            return true;
-        }
-        if (drag.kind == ChartDrag::PAN)
-        {
-            const int dx = x - drag.lastX;
-            drag.lastX = x;
-            if (dx != 0 && layout.valid)
-                SetView(PanBy(rooms.view.View(), data, -static_cast<double>(dx) / GRID_STEP * layout.horizontal.unitsPerLine));
-            return true;
-        }
-        return false;
-    }
-    if (type == wxEVT_LEFT_UP && drag.kind == ChartDrag::ZOOM)
-    {
-        const int from = drag.startX;
-        const int to = clampX(x);
-        drag = ChartDrag();
-        release();
-        // A plain click zooms nowhere.
-        if (std::abs(to - from) >= 4 && layout.valid && layout.scale)
-            SetView(ZoomTo({layout.horizontal.UnitsAt(from), layout.horizontal.UnitsAt(to)}, data));
-        else
-            RepaintChart();
+        EndZoom(rooms, event.GetX(), data);
         return true;
     }
-    if ((type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP) && drag.kind == ChartDrag::PAN)
+    if ((type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP) && dragging == ChartDrag::PAN)
     {
-        drag = ChartDrag();
-        release();
+        rooms.view.Drag() = ChartDrag();
+        ReleaseMouse();
         return true;
     }
     if (type == wxEVT_MOUSEWHEEL)
-    {
-        if (!layout.InPlot(x, y) || event.GetWheelDelta() == 0 || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
-            return false;
-        const double notches = static_cast<double>(event.GetWheelRotation()) / event.GetWheelDelta();
-        SetView(ZoomAbout(rooms.view.View(), data, layout.horizontal.UnitsAt(x), std::pow(WHEEL_ZOOM_FACTOR, notches)));
-        return true;
-    }
+        return Wheel(rooms, event, data);
     return false;
 }
 
