@@ -142,6 +142,22 @@ TEST_F(ChartWrap, StatisticsAfterADayOfWrappedRecordsEqualAFreshCount)
     }
     Draw();
     ExpectSameStatistics(Wykresy().ShownStatistics(), Wykresy().CountStatistics(0, RING - 1));
+
+    // Zooms whose ends fall on either side of a block's edge and of the seam where the
+    // newest rows of the grid follow its oldest.
+    const int seam = RING - measurementCount; // the chart row of grid row 0
+    ASSERT_TRUE(seam > 200 && seam < RING - 200) << seam;
+    const struct
+    {
+        int first, last;
+    } spans[] = {{0, 2}, {1, 255}, {254, 513}, {seam - 3, seam + 2}, {seam - 200, seam + 200}, {RING - 3, RING - 1}};
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE("rows " + std::to_string(span.first) + ".." + std::to_string(span.last));
+        Wykresy().ShowSpan({static_cast<double>(span.first), static_cast<double>(span.last)});
+        Draw();
+        ExpectSameStatistics(Wykresy().ShownStatistics(), Wykresy().CountStatistics(span.first, span.last));
+    }
 }
 
 TEST_F(ChartWrap, ZoomOnTheRowAxisStaysOnItsRecordsUntilTheyLeave)
