@@ -95,7 +95,7 @@ void Scan(Cells& cells, const ChartRowOrder& order, int columns, ChartReadings& 
 // Grid rows first..last into the cache's arrays, by the same rules as Scan.
 template <typename Cells>
 void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::vector<float>, SENSOR_COUNT>& series,
-              std::vector<float>& low, std::vector<float>& high, std::vector<int>& time, int& filled)
+              std::vector<float>& low, std::vector<float>& high, std::vector<int>& time)
 {
     constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
     std::array<std::size_t, SENSOR_COUNT> keyAt{};
@@ -103,7 +103,6 @@ void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::ve
     {
         TemperatureRange range;
         unsigned open = (1u << SENSOR_COUNT) - 1;
-        bool any = false;
         time[row] = -1;
         for (int s = 0; s < SENSOR_COUNT; ++s)
             series[s][row] = ChartReadings::ABSENT;
@@ -112,7 +111,6 @@ void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::ve
             const std::string_view text = cells.Text(row, col);
             if (text.empty())
                 continue;
-            any = true;
             if (col == 1)
                 time[row] = ParseTimeOfDay(text).value_or(-1);
             const unsigned keys = FindSensorKeys(text, keyAt);
@@ -123,8 +121,6 @@ void ScanRows(Cells& cells, int first, int last, int columns, std::array<std::ve
         }
         low[row] = range.Empty() ? NONE : range.low;
         high[row] = range.Empty() ? NONE : range.high;
-        if (any)
-            filled = std::max(filled, row + 1);
     }
 }
 
@@ -134,8 +130,6 @@ void ChartRowCache::Clear()
 {
     Resize(0);
     m_tableSerial = 0;
-    m_filled = 0;
-    ++m_rewrites;
 }
 
 void ChartRowCache::Resize(int rows)
@@ -156,12 +150,12 @@ void ChartRowCache::ReadRows(wxGrid* grid, int first, int last)
     if (const MeasurementTable* table = MeasurementTableOf(grid))
     {
         CompactCells cells{*table};
-        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time, m_filled);
+        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time);
     }
     else
     {
         GridCells cells{grid, {}};
-        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time, m_filled);
+        ScanRows(cells, first, last, columns, m_series, m_low, m_high, m_time);
     }
 }
 
@@ -187,21 +181,15 @@ MeasurementTable::Changes ChartRowCache::Update(wxGrid* grid)
         changes.all = true;
     }
     if (changes.all)
-    {
-        m_filled = 0;
         Resize(0);
-    }
     Resize(rows);
     if (changes.all)
     {
-        ++m_rewrites;
         ReadRows(grid, 0, rows - 1);
         changes.first = 0;
         changes.last = rows - 1;
         return changes;
     }
-    if (changes.first < m_filled)
-        ++m_rewrites;
     ReadRows(grid, changes.first, std::min(changes.last, rows - 1));
     return changes;
 }

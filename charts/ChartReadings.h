@@ -90,9 +90,6 @@ public:
     float High(int row) const { return m_high[row]; }
     /// The time of day of the row's "Time:" cell in seconds; -1 when it has none.
     int TimeOfDay(int row) const { return m_time[row]; }
-    /// Counts the updates that changed rows read before (marks, overwritten rows, a new
-    /// table), as against rows filled for the first time.
-    uint64_t Rewrites() const { return m_rewrites; }
 
 private:
     void Resize(int rows);
@@ -102,8 +99,6 @@ private:
     std::vector<float> m_low, m_high;
     std::vector<int> m_time;
     uint64_t m_tableSerial = 0;
-    int m_filled = 0; // rows below this one were read with text in them
-    uint64_t m_rewrites = 0;
 };
 
 /// Whether the cell's background is the mark's pure red.

@@ -43,6 +43,41 @@ void SensorStatistics::Add(float v, int row)
     ++m_count;
 }
 
+void SensorStatistics::Merge(const SensorStatistics& other, int rowShift)
+{
+    if (other.m_count == 0)
+        return;
+    // Ties keep the first row, as Add in row order would.
+    if (m_count == 0 || other.m_min < m_min)
+    {
+        m_min = other.m_min;
+        m_minRow = other.m_minRow + rowShift;
+    }
+    if (m_count == 0 || other.m_max > m_max)
+    {
+        m_max = other.m_max;
+        m_maxRow = other.m_maxRow + rowShift;
+    }
+    m_sum += other.m_sum;
+    m_belowZero += other.m_belowZero;
+    if (other.m_scaled != 0)
+    {
+        if (m_scaled == 0)
+        {
+            m_top = other.m_top;
+            m_scaled = other.m_scaled;
+        }
+        else if (other.m_top <= m_top)
+            m_scaled += other.m_scaled * std::exp(other.m_top - m_top);
+        else
+        {
+            m_scaled = m_scaled * std::exp(m_top - other.m_top) + other.m_scaled;
+            m_top = other.m_top;
+        }
+    }
+    m_count += other.m_count;
+}
+
 std::optional<double> SensorStatistics::Mean() const
 {
     if (m_count == 0)

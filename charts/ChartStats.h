@@ -20,6 +20,9 @@ class SensorStatistics
 public:
     /// A reading v (°C) of chart row `row`.
     void Add(float v, int row);
+    /// Adds the readings `other` holds, which come after these ones; its rows are moved
+    /// by rowShift (a part counted on its own rows, such as a block of the table).
+    void Merge(const SensorStatistics& other, int rowShift = 0);
 
     int Count() const { return m_count; }
     /// The lowest and highest reading, and the chart row of the first of each.

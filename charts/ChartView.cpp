@@ -135,13 +135,15 @@ ChartView PanBy(const ChartView& view, AxisSpan data, double delta)
 
 ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after)
 {
+    return FollowData(view, before, after, 0);
+}
+
+ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after, double kept)
+{
     if (!view.zoomed)
         return view;
     AxisSpan span = view.span;
-    if (span.end >= before.end)
-    {
-        const double shift = after.end - before.end;
-        span = {span.begin + shift, span.end + shift};
-    }
+    const double shift = span.end >= before.end ? after.end - before.end : kept;
+    span = {span.begin + shift, span.end + shift};
     return ZoomTo(span, after);
 }

@@ -83,3 +83,8 @@ ChartView PanBy(const ChartView& view, AxisSpan data, double delta);
 /// the data moves along with it, any other stays where it is; both are kept within the
 /// data.
 ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after);
+
+/// The same where the records that stayed moved by `kept` units meanwhile (the oldest
+/// ones left a wrapped table): a zoom short of the end stays on its records, and once
+/// they left, shows the oldest ones held.
+ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after, double kept);

@@ -14,13 +14,13 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "charts/ChartPicture.h"
 #include "charts/ChartScale.h"
 #include "charts/ChartStats.h"
 #include "charts/ChartView.h"
 
 class wxDC;
 class wxMouseEvent;
-class ChartRaster;
 
 // ----------------------------------------------------------------------------
 // state of the last drawing (recomputed at every drawing, left in place after it)
@@ -36,9 +36,6 @@ extern int32_t colLines;
 /// Degrees between horizontal grid lines, rows between vertical ones (row axis).
 extern float stepT;
 extern int32_t stepN;
-
-/// Pen colour of each thermometer's line.
-extern const wxColour SERIES_COLOURS[SENSOR_COUNT];
 
 /// While the chart page is shown, the chart timer looks this often for new records.
 constexpr int CHART_REFRESH_MS = 1000;
@@ -61,6 +58,15 @@ bool ChartTimeAxisShown();
 bool ChartStatisticsShown();
 /// What the horizontal axis shows, in its own units.
 ChartView CurrentChartView();
+
+/// Work the chart did since the program started: buildings of the kept picture, and
+/// readings the statistics under it looked at. A new record should cost little of either.
+struct ChartWorkCounts
+{
+    uint64_t pictureBuilds = 0;
+    uint64_t statisticsReadings = 0;
+};
+ChartWorkCounts ChartWork();
 
 class Wykresy
 {
@@ -127,6 +133,8 @@ public:
     /// Each thermometer's statistics over chart rows first..last, counted afresh from the
     /// readings the chart keeps.
     std::array<SensorStatistics, SENSOR_COUNT> CountStatistics(int first, int last);
+    /// Each thermometer's statistics under the chart, as the last drawing left them.
+    std::array<SensorStatistics, SENSOR_COUNT> ShownStatistics();
     /// The statistics' rows: the column titles, then one row per shown line.
     std::vector<std::array<std::string, 6>> StatisticsRows();
     /// Paints the statistics onto dc (statisticsPanel's paint handler).

@@ -150,6 +150,14 @@ TEST(ZoomAndPan, ArithmeticOfTheView)
         {"the full view stays full", FollowData(full, data, {0, 1010}), full},
         {"the data shrank under the zoom", FollowData(zoom, data, {0, 150}), {true, {50, 150}}},
         {"the data shrank below the zoom", FollowData(zoom, data, {0, 50}), full},
+        // A wrapped table: the data's span stays, the records that stayed moved back.
+        {"a zoom elsewhere stays on its records", FollowData(zoom, data, data, -30), {true, {70, 170}}},
+        {"its records left: the oldest held", FollowData(zoom, data, data, -130), {true, {0, 100}}},
+        {"a zoom at the end stays at the end", FollowData({true, {900, 1000}}, data, data, -30), {true, {900, 1000}}},
+        {"the oldest day left the time axis", FollowData(zoom, {0, 90000}, {0, 3700}, -86400 + 1000),
+         {true, {0, 100}}},
+        {"a later hour keeps its records", FollowData({true, {88000, 89000}}, {0, 90000}, {0, 3700}, -86400),
+         {true, {1600, 2600}}},
     };
     for (const auto& c : cases)
     {

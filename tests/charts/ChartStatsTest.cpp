@@ -4,6 +4,7 @@
 /////////////////////////////////////////////////////////////////////////////
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,42 @@ TEST(SensorStatistics, AgreesWithTheTextbook)
             EXPECT_LE(*stats.MeanKinetic(), plain.max);
         }
     }
+}
+
+TEST(SensorStatistics, PartsMergedInOrderEqualOneCount)
+{
+    // Each table cut at every place, the second part counted on rows of its own: the
+    // merge gives what one pass gives, ties keeping the first row.
+    const std::vector<std::vector<float>> tables = {
+        {21.5f, 19.0f, 25.25f, 19.0f, 25.25f, 22.0f},
+        {-5.5f, 0.0f, 4.0f, -12.0f},
+        {-260.0f, -259.0f, 30.0f},
+        {-300.0f, 20.0f}, // below absolute zero: no MKT, in either part
+    };
+    for (const std::vector<float>& readings : tables)
+        for (std::size_t cut = 0; cut <= readings.size(); ++cut)
+        {
+            SCOPED_TRACE(::testing::PrintToString(readings) + " cut at " + std::to_string(cut));
+            SensorStatistics whole, head, tail;
+            for (std::size_t i = 0; i < readings.size(); ++i)
+            {
+                whole.Add(readings[i], static_cast<int>(i));
+                if (i < cut)
+                    head.Add(readings[i], static_cast<int>(i));
+                else
+                    tail.Add(readings[i], static_cast<int>(i - cut));
+            }
+            head.Merge(tail, static_cast<int>(cut));
+            EXPECT_EQ(head.Count(), whole.Count());
+            EXPECT_EQ(head.Min(), whole.Min());
+            EXPECT_EQ(head.MinRow(), whole.MinRow());
+            EXPECT_EQ(head.Max(), whole.Max());
+            EXPECT_EQ(head.MaxRow(), whole.MaxRow());
+            EXPECT_NEAR(*head.Mean(), *whole.Mean(), 1e-9);
+            ASSERT_EQ(head.MeanKinetic().has_value(), whole.MeanKinetic().has_value());
+            if (whole.MeanKinetic())
+                EXPECT_NEAR(*head.MeanKinetic(), *whole.MeanKinetic(), 1e-4);
+        }
 }
 
 TEST(SensorStatistics, KnownMeanKineticTemperature)
