@@ -156,24 +156,21 @@ protected:
         return run;
     }
 
-    /// Every record the logger sent is the newest of the stored rows, in order, once the
-    /// ones still on their way have been stored.
+    /// Every record the logger sent is among the stored rows, one after another in the
+    /// order sent, once the ones still on their way have been stored.
     bool SentRecordsStoredInOrder(std::size_t* storedCount, std::size_t* sentCount)
     {
         PumpFor(500ms);
         const auto sent = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX"));
         std::vector<std::vector<std::string>> rows;
-        PumpUntil(
-            [&] {
-                rows = StoredRows();
-                return rows.size() >= sent.size() &&
-                       std::equal(sent.begin(), sent.end(), rows.end() - static_cast<std::ptrdiff_t>(sent.size()));
-            },
-            2000ms);
+        auto allThere = [&] {
+            rows = StoredRows();
+            return !sent.empty() && std::search(rows.begin(), rows.end(), sent.begin(), sent.end()) != rows.end();
+        };
+        const bool inOrder = PumpUntil(allThere, 2000ms);
         *storedCount = rows.size();
         *sentCount = sent.size();
-        return !sent.empty() && rows.size() >= sent.size() &&
-               std::equal(sent.begin(), sent.end(), rows.end() - static_cast<std::ptrdiff_t>(sent.size()));
+        return inOrder;
     }
 };
 

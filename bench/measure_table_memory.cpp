@@ -128,15 +128,25 @@ int main(int argc, char** argv)
 
     const TableKind kind = stringTable ? TableKind::String : TableKind::Compact;
     wxFrame* frame = ShowMeasurementFrame(kind);
-    auto chart = std::make_unique<BenchChart>(frame);
-    chart->ShowAllLinesAndStatistics();
+    // The chart reads only the compact table: the string table, kept for comparison, goes
+    // without it.
+    std::unique_ptr<BenchChart> chart;
+    if (kind == TableKind::Compact)
+    {
+        chart = std::make_unique<BenchChart>(frame);
+        chart->ShowAllLinesAndStatistics();
+    }
+    auto redraw = [&chart] {
+        if (chart)
+            chart->Redraw();
+    };
     // One record drawn and a clear first, so that code paths, fonts and caches touched by
     // any store or drawing are in the baseline too.
     const std::string first = RealisticRecord(0);
     StoreRecords(kind, first.data(), static_cast<int>(first.size()));
-    chart->Redraw();
+    redraw();
     ClearMeasurementTable(measurementCount);
-    chart->Redraw();
+    redraw();
     Paint(measurementGrid, 0);
     const Usage empty = Measure();
 
@@ -154,12 +164,14 @@ int main(int argc, char** argv)
     const bool full = measurementGrid->GetNumberRows() == MEASUREMENT_ROWS_MAX && measurementCount == 0 &&
                       !measurementGrid->GetCellValue(MEASUREMENT_ROWS_MAX - 1, LAST_MEASUREMENT_COLUMN).empty();
     Paint(measurementGrid, MEASUREMENT_ROWS_MAX - 1);
-    chart->Redraw();
-    const bool charted = chart->InNamedState(MEASUREMENT_ROWS_MAX);
+    redraw();
+    const bool charted = !chart || chart->InNamedState(MEASUREMENT_ROWS_MAX);
     const Usage filled = Measure();
 
     std::printf("table: %s\n", stringTable ? "wxGridStringTable" : "MeasurementTable");
-    std::printf("chart: %s\n", charted ? "shown, 8 lines and the statistics" : "NOT SHOWN AS MEASURED");
+    std::printf("chart: %s\n", !chart  ? "none"
+                                : charted ? "drawn, 8 lines and the statistics"
+                                          : "NOT DRAWN AS MEASURED");
     std::printf("rows: %d (%s)\n", measurementGrid->GetNumberRows(), full ? "all filled" : "NOT FULL");
     std::printf("rss_empty_kb: %ld\nrss_full_kb: %ld\n", empty.rssKb, filled.rssKb);
     std::printf("heap_growth_mb: %.1f\n", (double(filled.heapBytes) - double(empty.heapBytes)) / (1024.0 * 1024.0));
