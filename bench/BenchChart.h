@@ -59,8 +59,13 @@ public:
     void Redraw()
     {
         Wykresy().DrawChart(m_chartDc);
-        if (!ChartStatisticsShown())
-            return;
+        if (ChartStatisticsShown())
+            RedrawStatistics();
+    }
+
+    /// The strip's paint alone.
+    void RedrawStatistics()
+    {
         const int height = m_strip->GetMinSize().y;
         if (!m_stripBitmap.IsOk() || m_stripBitmap.GetHeight() != height)
         {

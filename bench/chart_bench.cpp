@@ -198,6 +198,8 @@ int Analysis(BenchChart& chart, const std::string& scratch)
     std::printf("full view, %d rows, 8 lines and the statistics: redraw %.3f ms, floor %.3f ms\n", rowCount, full.a,
                 full.b);
     std::printf("chart_redraw_ms: %.3f\nchart_floor_ms: %.3f\nchart_redraw_ratio: %.2f\n", full.a, full.b, full.ratio);
+    const double strip = MedianMs(41, [&] { chart.RedrawStatistics(); });
+    std::printf("statistics_strip_ms: %.3f\n", strip);
 
     sensorMask = 0;
     Wykresy().DrawChart(chart.ChartDc());
@@ -215,6 +217,9 @@ int Analysis(BenchChart& chart, const std::string& scratch)
     std::printf("zoom of rows 0..%d, 8 lines and the statistics: redraw %.3f ms, floor %.3f ms\n", ZOOM_ROWS - 1,
                 zoom.a, zoom.b);
     std::printf("zoom_redraw_ms: %.3f\nzoom_floor_ms: %.3f\nzoom_redraw_ratio: %.2f\n", zoom.a, zoom.b, zoom.ratio);
+    const double zoomChart = MedianMs(41, [&] { Wykresy().DrawChart(chart.ChartDc()); });
+    const double zoomStrip = MedianMs(41, [&] { chart.RedrawStatistics(); });
+    std::printf("zoom: the chart's drawing alone %.3f ms, the strip's paint alone %.3f ms\n", zoomChart, zoomStrip);
     Wykresy().ShowFullView();
 
     // Statistics from scratch: the chart forgets what it kept, so that the count reads
