@@ -219,7 +219,8 @@ int Analysis(BenchChart& chart, const std::string& scratch)
     std::printf("zoom_redraw_ms: %.3f\nzoom_floor_ms: %.3f\nzoom_redraw_ratio: %.2f\n", zoom.a, zoom.b, zoom.ratio);
     const double zoomChart = MedianMs(41, [&] { Wykresy().DrawChart(chart.ChartDc()); });
     const double zoomStrip = MedianMs(41, [&] { chart.RedrawStatistics(); });
-    std::printf("zoom: the chart's drawing alone %.3f ms, the strip's paint alone %.3f ms\n", zoomChart, zoomStrip);
+    std::printf("zoom of rows 0..%d: the chart's drawing alone %.3f ms, the strip's paint alone %.3f ms\n",
+                ZOOM_ROWS - 1, zoomChart, zoomStrip);
     Wykresy().ShowFullView();
 
     // Statistics from scratch: the chart forgets what it kept, so that the count reads
