@@ -6,22 +6,29 @@
 //
 // Usage: chart_bench            redraw and floor times at 1,000 / 10,000 / 65,535 rows
 //        chart_bench --memory   resident memory of a full, fully marked table
-//        chart_bench --analysis the figures of scripts/measure-analysis: full and zoomed
+//        chart_bench --analysis DIR
+//                               the figures of scripts/measure-analysis: full and zoomed
 //                               redraw against the floor, the kept picture alone,
-//                               statistics and CSV export of a full table (alarm limits
-//                               set and the statistics shown)
+//                               statistics counted afresh from the cells, and the CSV
+//                               export of a full table written with its sync into DIR
+//                               (alarm limits set and the statistics shown)
 //
 // The floor is one plain pass over the same table that reads every cell text once
 // (every byte of it) through the table's own cell access: what any redraw must pay.
-// The redraw is Wykresy::DrawChart with all eight lines on a 930x520 memory DC.
+// A redraw is what the chart page's paints do with all eight lines and the statistics
+// shown: Wykresy::DrawChart on a 930x520 memory DC, then Wykresy::DrawStatistics on the
+// strip under it. Before any timing the bench checks that the chart is in that state and
+// fails when it is not.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <wx/app.h>
@@ -30,13 +37,15 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "unattended/Alarms.h"
+#include "bench/BenchChart.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "charts/ChartExport.h"
 #include "charts/ChartReadings.h"
 #include "charts/Wykresy.h"
 #include "charts/WykresyEdycja.h"
+#include "text/SafeFile.h"
+#include "unattended/Alarms.h"
 
 namespace
 {
@@ -103,25 +112,25 @@ void GridTextPass(int rows)
     g_sink = static_cast<unsigned>(total);
 }
 
-int Timings()
+int Timings(BenchChart& chart)
 {
-    sensorMask = 0xFF;
-    double lastRatio = 0;
+    chart.ShowAllLinesAndStatistics();
+    wxDC& dc = chart.ChartDc();
     for (const int records : {1000, 10000, 65535})
     {
         FillTable(records);
         const int rows = StoredRowsInOrder().Count();
-        wxBitmap target(930, 520);
-        wxMemoryDC dc(target);
         const int runs = records > 20000 ? 25 : 41;
-        Wykresy().DrawChart(dc); // warm up: caches, fonts
+        chart.Redraw(); // warm up: caches, fonts
+        if (!chart.InNamedState(rows))
+            return 1;
         FloorPass(rows);
         // Side by side: each round times one redraw and one floor pass, so that a busy
         // machine weighs on both alike.
         std::vector<double> redraws, floors, ratios;
         for (int i = 0; i < runs; ++i)
         {
-            redraws.push_back(MedianMs(1, [&] { Wykresy().DrawChart(dc); }));
+            redraws.push_back(MedianMs(1, [&] { chart.Redraw(); }));
             floors.push_back(MedianMs(1, [&] { FloorPass(rows); }));
             ratios.push_back(redraws.back() / floors.back());
         }
@@ -133,13 +142,14 @@ int Timings()
         sensorMask = 0xFF;
         const double scan = MedianMs(runs, [&] { g_sink = ScanChartReadings(measurementGrid, rows, 10).rowCount; });
         std::printf("rows %d: reading the cells %.2f ms, picture without lines %.2f ms\n", rows, scan, noLines);
-        lastRatio = Median(ratios);
-        std::printf("rows %d: redraw %.2f ms, floor %.2f ms, ratio %.2f (median of rounds; GetCellValue pass %.2f ms)%s\n", rows,
-                    redraw, floor, lastRatio, gridText, rowCount == rows ? "" : "  ROWS NOT ALL DRAWN");
+        const double lastRatio = Median(ratios);
+        std::printf("rows %d: redraw with the statistics %.2f ms, floor %.2f ms, ratio %.2f (median of rounds; "
+                    "GetCellValue pass %.2f ms)\n",
+                    rows, redraw, floor, lastRatio, gridText);
         std::printf("chart_redraw_ms_%d: %.2f\nchart_floor_ms_%d: %.2f\n", records, redraw, records, floor);
         std::printf("chart_redraw_vs_getcellvalue_%d: %.2f\n", records, redraw / gridText);
+        std::printf("chart_redraw_ratio_%d: %.2f\n", records, lastRatio);
     }
-    std::printf("chart_redraw_ratio: %.2f\n", lastRatio);
     return 0;
 }
 
@@ -162,13 +172,11 @@ Paired SideBySide(int runs, A&& a, B&& b)
     return {Median(as), Median(bs), Median(ratios)};
 }
 
-int Analysis()
+int Analysis(BenchChart& chart, const std::string& scratch)
 {
     FillTable(MEASUREMENT_ROWS_MAX);
     const int rows = StoredRowsInOrder().Count();
-    wxBitmap target(930, 520);
-    wxMemoryDC dc(target);
-    sensorMask = 0xFF;
+    chart.ShowAllLinesAndStatistics();
     // As a user who left it running would have it: alarm limits on every line, inside its
     // readings (so that their dashed lines are drawn), and the statistics shown, which a
     // drawing brings up to date.
@@ -181,41 +189,103 @@ int Analysis()
         limits[s].high = whole[s].Max() - quarter;
     }
     SetChartLimits(limits);
-    if (!ChartStatisticsShown())
-        Wykresy().ToggleStatistics();
-    Wykresy().DrawChart(dc); // the first drawing reads every row and makes the kept picture
+    chart.Redraw(); // the first drawing reads every row
+    if (!chart.InNamedState(rows))
+        return 1;
     FloorPass(rows);
 
-    const Paired full = SideBySide(41, [&] { Wykresy().DrawChart(dc); }, [&] { FloorPass(rows); });
-    std::printf("full view, %d rows, 8 lines: redraw %.3f ms, floor %.3f ms\n", rowCount, full.a, full.b);
+    const Paired full = SideBySide(41, [&] { chart.Redraw(); }, [&] { FloorPass(rows); });
+    std::printf("full view, %d rows, 8 lines and the statistics: redraw %.3f ms, floor %.3f ms\n", rowCount, full.a,
+                full.b);
     std::printf("chart_redraw_ms: %.3f\nchart_floor_ms: %.3f\nchart_redraw_ratio: %.2f\n", full.a, full.b, full.ratio);
+    const double strip = MedianMs(41, [&] { chart.RedrawStatistics(); });
+    std::printf("statistics_strip_ms: %.3f\n", strip);
 
     sensorMask = 0;
-    Wykresy().DrawChart(dc);
-    const double fixed = MedianMs(41, [&] { Wykresy().DrawChart(dc); });
+    Wykresy().DrawChart(chart.ChartDc());
+    const double fixed = MedianMs(41, [&] { Wykresy().DrawChart(chart.ChartDc()); });
     std::printf("chart_fixed_ms: %.3f\n", fixed);
     sensorMask = 0xFF;
 
     // The oldest 1,000 records: the floor is the same pass over just their cells.
     constexpr int ZOOM_ROWS = 1000;
     Wykresy().ShowSpan({0, ZOOM_ROWS - 1});
-    Wykresy().DrawChart(dc);
-    const Paired zoom = SideBySide(41, [&] { Wykresy().DrawChart(dc); }, [&] { FloorPass(ZOOM_ROWS); });
-    std::printf("zoom of rows 0..%d, 8 lines: redraw %.3f ms, floor %.3f ms\n", ZOOM_ROWS - 1, zoom.a, zoom.b);
+    chart.Redraw();
+    if (!chart.InNamedState(rows, true))
+        return 1;
+    const Paired zoom = SideBySide(41, [&] { chart.Redraw(); }, [&] { FloorPass(ZOOM_ROWS); });
+    std::printf("zoom of rows 0..%d, 8 lines and the statistics: redraw %.3f ms, floor %.3f ms\n", ZOOM_ROWS - 1,
+                zoom.a, zoom.b);
     std::printf("zoom_redraw_ms: %.3f\nzoom_floor_ms: %.3f\nzoom_redraw_ratio: %.2f\n", zoom.a, zoom.b, zoom.ratio);
+    const double zoomChart = MedianMs(41, [&] { Wykresy().DrawChart(chart.ChartDc()); });
+    const double zoomStrip = MedianMs(41, [&] { chart.RedrawStatistics(); });
+    std::printf("zoom of rows 0..%d: the chart's drawing alone %.3f ms, the strip's paint alone %.3f ms\n",
+                ZOOM_ROWS - 1, zoomChart, zoomStrip);
     Wykresy().ShowFullView();
 
-    int counted = 0;
-    const double stats = MedianMs(25, [&] { counted = Wykresy().CountStatistics(0, rows - 1)[0].Count(); });
-    const double reading = MedianMs(25, [&] { g_sink = ScanChartReadings(measurementGrid, rows, 10).rowCount; });
-    std::printf("statistics of %d rows x 8 (%d readings of T1) from the kept readings %.3f ms; reading the cells "
-                "first %.3f ms\n",
-                rows, counted, stats, reading);
-    std::printf("stats_ms: %.3f\nstats_reading_cells_ms: %.3f\n", stats, reading);
+    // Statistics from scratch: the chart forgets what it kept, so that the count reads
+    // every cell. That it does is checked first with a reading changed behind its back.
+    MeasurementTable& table = *MeasurementTableOf(measurementGrid);
+    const std::string oldCell(table.GetCellBytes(0, 2));
+    const std::string hot = "T1=99.5C";
+    table.SetCellBytes(0, 2, hot.data(), hot.size());
+    ResetChartState();
+    const bool readsCells = Wykresy().CountStatistics(0, rows - 1)[0].Max() == 99.5f;
+    table.SetCellBytes(0, 2, oldCell.data(), oldCell.size());
+    if (!readsCells)
+    {
+        std::fprintf(stderr, "the statistics after a reset did not read the cells\n");
+        return 1;
+    }
+    std::vector<double> statsTimes;
+    std::array<SensorStatistics, SENSOR_COUNT> counted;
+    for (int i = 0; i < 25; ++i)
+    {
+        ResetChartState();
+        statsTimes.push_back(MedianMs(1, [&] { counted = Wykresy().CountStatistics(0, rows - 1); }));
+    }
+    for (int s = 0; s < SENSOR_COUNT; ++s)
+        if (counted[s].Count() != whole[s].Count() || counted[s].Min() != whole[s].Min() ||
+            counted[s].Max() != whole[s].Max())
+        {
+            std::fprintf(stderr, "the statistics from scratch differ from the chart's own for T%d\n", s + 1);
+            return 1;
+        }
+    const double stats = Median(statsTimes);
+    ResetChartState();
+    Wykresy().CountStatistics(0, rows - 1);
+    const double kept = MedianMs(25, [&] { g_sink = Wykresy().CountStatistics(0, rows - 1)[0].Count(); });
+    std::printf("statistics of %d rows x 8 (%d readings of T1) from scratch, reading the cells %.3f ms; from the "
+                "chart's kept readings %.3f ms\n",
+                rows, counted[0].Count(), stats, kept);
+    std::printf("stats_ms: %.3f\nstats_kept_ms: %.3f\n", stats, kept);
 
+    // The export as the tool does it once its two questions are answered: the text, then
+    // the file replaced with its sync.
+    const std::string path = scratch + "/TRM4810_pomiary.csv";
     std::size_t bytes = 0;
-    const double csv = MedianMs(11, [&] { bytes = MeasurementCsvText(',').size(); });
-    std::printf("CSV of %d rows: %zu bytes\ncsv_export_ms: %.3f\n", rows, bytes, csv);
+    bool written = true;
+    std::vector<double> csvTimes, textTimes;
+    for (int i = 0; i < 11; ++i)
+    {
+        std::string text;
+        const auto start = Clock::now();
+        text = MeasurementCsvText(',');
+        const auto made = Clock::now();
+        written = WriteFileReplacing(path, text) && written;
+        const auto end = Clock::now();
+        bytes = text.size();
+        csvTimes.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        textTimes.push_back(std::chrono::duration<double, std::milli>(made - start).count());
+    }
+    std::remove(path.c_str());
+    if (!written)
+    {
+        std::fprintf(stderr, "the CSV file could not be written to %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("CSV of %d rows: %zu bytes, the text alone %.3f ms\ncsv_export_ms: %.3f\n", rows, bytes,
+                Median(textTimes), Median(csvTimes));
     return 0;
 }
 
@@ -303,12 +373,19 @@ int Memory()
 int main(int argc, char** argv)
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
-    const bool analysis = argc > 1 && std::strcmp(argv[1], "--analysis") == 0;
-    if (memory || analysis) // wx's own option parser must not see it
+    const bool analysis = argc > 2 && std::strcmp(argv[1], "--analysis") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--analysis") == 0 && !analysis)
     {
-        for (int i = 1; i < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
+        std::fprintf(stderr, "usage: chart_bench --analysis SCRATCH_DIR\n");
+        return 2;
+    }
+    const std::string scratch = analysis ? argv[2] : "";
+    const int ours = memory ? 1 : analysis ? 2 : 0;
+    if (ours > 0) // wx's own option parser must not see them
+    {
+        for (int i = 1; i + ours <= argc; ++i)
+            argv[i] = argv[i + ours];
+        argc -= ours;
     }
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
@@ -317,7 +394,14 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
     wxFrame* frame = ShowMeasurementFrame(TableKind::Compact);
-    const int rc = memory ? Memory() : analysis ? Analysis() : Timings();
+    int rc;
+    if (memory)
+        rc = Memory();
+    else
+    {
+        BenchChart chart(frame);
+        rc = analysis ? Analysis(chart, scratch) : Timings(chart);
+    }
     CloseMeasurementFrame(frame);
     wxTheApp->OnExit();
     wxEntryCleanup();

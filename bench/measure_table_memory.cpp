@@ -4,7 +4,9 @@
 /////////////////////////////////////////////////////////////////////////////
 //
 // Fills the grid of a shown frame with 65,535 records through the poll's entry, scrolls
-// to the end and paints, and prints how much the process grew over the same grid empty.
+// to the end and paints, draws the chart of them as its page shows it (all eight lines
+// and the statistics: the chart keeps its own parsed copy of the readings, and its
+// pictures), and prints how much the process grew over the same grid and chart empty.
 // With --load the rows come from a 65,535-line measurement file instead, and the time
 // of the load is printed too.
 // Usage: measure_table_memory [--string-table | --load]
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench/BenchChart.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "measure/MeasurementStream.h"
@@ -124,11 +128,25 @@ int main(int argc, char** argv)
 
     const TableKind kind = stringTable ? TableKind::String : TableKind::Compact;
     wxFrame* frame = ShowMeasurementFrame(kind);
-    // One record and a clear first, so that code paths and caches touched by any store
-    // are in the baseline too.
+    // The chart reads only the compact table: the string table, kept for comparison, goes
+    // without it.
+    std::unique_ptr<BenchChart> chart;
+    if (kind == TableKind::Compact)
+    {
+        chart = std::make_unique<BenchChart>(frame);
+        chart->ShowAllLinesAndStatistics();
+    }
+    auto redraw = [&chart] {
+        if (chart)
+            chart->Redraw();
+    };
+    // One record drawn and a clear first, so that code paths, fonts and caches touched by
+    // any store or drawing are in the baseline too.
     const std::string first = RealisticRecord(0);
     StoreRecords(kind, first.data(), static_cast<int>(first.size()));
+    redraw();
     ClearMeasurementTable(measurementCount);
+    redraw();
     Paint(measurementGrid, 0);
     const Usage empty = Measure();
 
@@ -146,16 +164,22 @@ int main(int argc, char** argv)
     const bool full = measurementGrid->GetNumberRows() == MEASUREMENT_ROWS_MAX && measurementCount == 0 &&
                       !measurementGrid->GetCellValue(MEASUREMENT_ROWS_MAX - 1, LAST_MEASUREMENT_COLUMN).empty();
     Paint(measurementGrid, MEASUREMENT_ROWS_MAX - 1);
+    redraw();
+    const bool charted = !chart || chart->InNamedState(MEASUREMENT_ROWS_MAX);
     const Usage filled = Measure();
 
     std::printf("table: %s\n", stringTable ? "wxGridStringTable" : "MeasurementTable");
+    std::printf("chart: %s\n", !chart  ? "none"
+                                : charted ? "drawn, 8 lines and the statistics"
+                                          : "NOT DRAWN AS MEASURED");
     std::printf("rows: %d (%s)\n", measurementGrid->GetNumberRows(), full ? "all filled" : "NOT FULL");
     std::printf("rss_empty_kb: %ld\nrss_full_kb: %ld\n", empty.rssKb, filled.rssKb);
     std::printf("heap_growth_mb: %.1f\n", (double(filled.heapBytes) - double(empty.heapBytes)) / (1024.0 * 1024.0));
     std::printf("table_memory_mb: %.1f\n", (filled.rssKb - empty.rssKb) / 1024.0);
 
+    chart.reset();
     CloseMeasurementFrame(frame);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return full ? 0 : 1;
+    return full && charted ? 0 : 1;
 }
