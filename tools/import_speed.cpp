@@ -22,6 +22,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "import/ZakladkaImportu.h"
 #include "link/ObslugaUART.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace
 {
@@ -83,11 +84,6 @@ double ThreadCpuSeconds()
     double ns = 0;
     in >> ns;
     return ns / 1e9;
-}
-
-bool Idle()
-{
-    return linkState == LINK_ONLINE && commandSequence[commandCursor] == SEQUENCE_END;
 }
 } // namespace
 
@@ -176,7 +172,7 @@ private:
             }
             break;
         case Phase::Connecting:
-            if (portOpen.load() && Idle())
+            if (LinkIdle())
                 Next(Phase::Settling);
             else if (Seconds(m_phaseStart) > 20)
                 Fail("the logger was not found");
@@ -184,17 +180,15 @@ private:
         case Phase::Settling:
             // The logger leaves command mode after the connection's conversation, or by
             // itself shortly after the probe.
-            if (Seconds(m_phaseStart) > 0.8 && Idle())
+            if (Seconds(m_phaseStart) > 0.8 && LinkIdle())
             {
-                wxMouseEvent up(wxEVT_LEFT_UP);
-                up.SetEventObject(::notebook);
-                ::notebook->ProcessWindowEvent(up);
-                Click(::refreshFilesButton);
+                SendTabClick(3);
+                SendClick(::refreshFilesButton);
                 Next(Phase::Listing);
             }
             break;
         case Phase::Listing:
-            if (!Idle())
+            if (!LinkIdle())
                 break;
             if (fileCount < 1)
                 return Fail("no file listed");
@@ -204,10 +198,10 @@ private:
             }
             Next(Phase::Importing);
             m_cpuAtStart = ThreadCpuSeconds();
-            Click(::importButton);
+            SendClick(::importButton);
             break;
         case Phase::Importing:
-            if (!Idle())
+            if (!LinkIdle())
                 break;
             m_importSeconds = Seconds(m_phaseStart);
             m_importCpu = ThreadCpuSeconds() - m_cpuAtStart;
@@ -222,13 +216,6 @@ private:
             Finish();
             break;
         }
-    }
-
-    static void Click(wxButton* button)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
     }
 
     void Report()
