@@ -152,7 +152,9 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         // once the receive thread has the port.
         EXPECT_EQ(searchTimer->IsRunning(), !c.found);
         if (c.found)
+        {
             EXPECT_TRUE(PumpUntil([] { return linkState == LINK_SERVICE; }, 3000ms));
+        }
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
         linkState = LINK_NONE;

@@ -101,7 +101,9 @@ protected:
         EXPECT_TRUE(ParseMeasurementRecord(text.data(), static_cast<int>(text.size())));
         m_lastStore = std::chrono::steady_clock::now();
         if (painted)
+        {
             EXPECT_TRUE(PumpUntil([this] { return !m_paints.empty(); }, 3000ms));
+        }
         Settle();
         return m_paints;
     }

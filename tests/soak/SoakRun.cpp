@@ -1247,7 +1247,9 @@ TEST_F(Soak, Unattended)
     EXPECT_LE(heldByEvents, 30) << "a failing events file held the day file's lines";
     EXPECT_LE(alarmStarts, startsAllowed) << "an alarm ended on a reading back inside by less than the margin";
     if (!m_imported)
+    {
         EXPECT_EQ(savedRows, rowsHeld) << "the stream overwrote a loaded row before it wrapped";
+    }
     if (std::getenv("TERMOWID_SOAK_LOSSES_ONLY") == nullptr)
     {
         EXPECT_LT(m_stallMax, 250) << "the GUI thread stalled";
