@@ -1,17 +1,15 @@
 /////////////////////////////////////////////////////////////////////////////
 // Name:        bench/BenchFrame.h
-// Purpose:     A shown frame with the measurement grid and gauge, as in the program
+// Purpose:     A shown frame with the measurement grid and gauge, as in the program,
+//              and the string table the benches compare the compact one with
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
 #include <fstream>
 #include <string>
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/gauge.h>
 #include <wx/grid.h>
-#include <wx/sizer.h>
 
 #include "app/LoggerTextWx.h"
 #include "app/ZmienneStatyczne.h"
@@ -21,47 +19,23 @@
 #include "measure/MeasurementTable.h"
 #include "measure/MeasurementTableFile.h"
 #include "measure/RecordParser.h"
+#include "tests/support/MeasurementParts.h"
 
-/// Either the compact table or, for comparison, the grid's own string table.
-enum class TableKind
-{
-    Compact,
-    String
-};
-
-/// Builds the frame and publishes the grid and gauge through the program-wide pointers.
+/// Builds the frame (tests/support/MeasurementParts.h, the grid alone above the gauge) and
+/// publishes the grid and gauge through the program-wide pointers.
 inline wxFrame* ShowMeasurementFrame(TableKind kind)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "measurement table", wxDefaultPosition, wxSize(1000, 600));
-    auto* grid = new MeasurementGrid(frame, wxID_ANY);
-    if (kind == TableKind::Compact)
-        grid->SetTable(new MeasurementTable(MEASUREMENT_GRID_ROWS), true, wxGrid::wxGridSelectCells);
-    else
-        grid->CreateGrid(MEASUREMENT_GRID_ROWS, MEASUREMENT_COLUMNS);
-    static const char* const labels[] = {"data",     "czas",     "czujnik1", "czujnik2", "czujnik3",
-                                         "czujnik4", "czujnik5", "czujnik6", "czujnik7", "czujnik8"};
-    for (int col = 0; col < MEASUREMENT_COLUMNS; ++col)
-        grid->SetColLabelValue(col, labels[col]);
-    auto* gauge = new wxGauge(frame, wxID_ANY, 100);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(grid, 1, wxEXPAND);
-    sizer->Add(gauge, 0, wxEXPAND);
-    frame->SetSizer(sizer);
-    frame->Show();
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-    measurementGrid = grid;
-    measurementCount = 0;
-    progressGauge = gauge;
-    return frame;
+    MeasurementPartsOptions options;
+    options.table = kind;
+    options.columnLabels = true;
+    return ShowMeasurementParts(options).frame;
 }
 
 inline void CloseMeasurementFrame(wxFrame* frame)
 {
-    measurementGrid = nullptr;
-    progressGauge = nullptr;
-    frame->Destroy();
-    wxYield();
+    MeasurementParts parts;
+    parts.frame = frame;
+    CloseMeasurementParts(parts);
 }
 
 // The program stores only into the compact table. For the comparison the string table gets

@@ -70,13 +70,26 @@ make_scratch() {
 }
 
 # Configures a build folder as every script does: clang (it compiles this code in half the
-# time and has the sanitizers and libFuzzer), the given options after it. A folder made
-# before by another compiler is made again.
+# time and has the sanitizers and libFuzzer), or GCC when TERMOWID_COMPILER=gcc; the given
+# options after it. A folder made before by the other compiler is never deleted: the
+# script stops, says so and names the command that removes it.
 configure_build() {
   local dir=$1
   shift
-  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$dir/CMakeCache.txt"; then
-    rm -rf "$dir"
+  local cc=clang cxx=clang++ cached
+  if [ "${TERMOWID_COMPILER:-clang}" = gcc ]; then
+    cc=gcc cxx=g++
+  elif [ "${TERMOWID_COMPILER:-clang}" != clang ]; then
+    echo "TERMOWID_COMPILER is clang or gcc, not \"$TERMOWID_COMPILER\"" >&2
+    return 1
   fi
-  CC=clang CXX=clang++ cmake -S "$TERMOWID_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+    if [[ "$(basename "$cached")" != "$cxx"* ]]; then
+      echo "$dir/ was configured with $cached, not $cxx; nothing was built." >&2
+      echo "Remove it to build there with $cxx: rm -rf '$dir'" >&2
+      return 1
+    fi
+  fi
+  CC=$cc CXX=$cxx cmake -S "$TERMOWID_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }

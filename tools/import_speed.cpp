@@ -23,6 +23,7 @@
 #include "import/ZakladkaImportu.h"
 #include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace
 {
@@ -84,11 +85,6 @@ double ThreadCpuSeconds()
     double ns = 0;
     in >> ns;
     return ns / 1e9;
-}
-
-bool Idle()
-{
-    return CurrentLinkState() == LINK_ONLINE && !ConversationRuns();
 }
 } // namespace
 
@@ -177,7 +173,7 @@ private:
             }
             break;
         case Phase::Connecting:
-            if (portOpen.load() && Idle())
+            if (LinkIdle())
                 Next(Phase::Settling);
             else if (Seconds(m_phaseStart) > 20)
                 Fail("the logger was not found");
@@ -185,17 +181,15 @@ private:
         case Phase::Settling:
             // The logger leaves command mode after the connection's conversation, or by
             // itself shortly after the probe.
-            if (Seconds(m_phaseStart) > 0.8 && Idle())
+            if (Seconds(m_phaseStart) > 0.8 && LinkIdle())
             {
-                wxMouseEvent up(wxEVT_LEFT_UP);
-                up.SetEventObject(::notebook);
-                ::notebook->ProcessWindowEvent(up);
-                Click(::refreshFilesButton);
+                SendTabClick(3);
+                SendClick(::refreshFilesButton);
                 Next(Phase::Listing);
             }
             break;
         case Phase::Listing:
-            if (!Idle())
+            if (!LinkIdle())
                 break;
             if (fileCount < 1)
                 return Fail("no file listed");
@@ -205,10 +199,10 @@ private:
             }
             Next(Phase::Importing);
             m_cpuAtStart = ThreadCpuSeconds();
-            Click(::importButton);
+            SendClick(::importButton);
             break;
         case Phase::Importing:
-            if (!Idle())
+            if (!LinkIdle())
                 break;
             m_importSeconds = Seconds(m_phaseStart);
             m_importCpu = ThreadCpuSeconds() - m_cpuAtStart;
@@ -223,13 +217,6 @@ private:
             Finish();
             break;
         }
-    }
-
-    static void Click(wxButton* button)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
     }
 
     void Report()

@@ -21,17 +21,13 @@
 #include "import/ZakladkaImportu.h"
 #include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace
 {
 constexpr int TICK_MS = 250;
 constexpr int RECORDS_BEFORE_SHOTS = 25;
 constexpr int GIVE_UP_TICKS = 240; // a minute
-
-bool ConversationOver()
-{
-    return CurrentLinkState() == LINK_ONLINE && portOpen.load() && !ConversationRuns();
-}
 } // namespace
 
 class ShotApp : public wxApp
@@ -73,31 +69,31 @@ private:
                 m_step = Step::Shots;
                 break;
             }
-            Tool(ID_TOOL_CONNECT);
+            SendToolClick(ID_TOOL_CONNECT);
             m_step = Step::Streaming;
             break;
         case Step::Streaming:
-            if (ConversationOver() && measurementCount >= RECORDS_BEFORE_SHOTS)
+            if (LinkIdle() && measurementCount >= RECORDS_BEFORE_SHOTS)
             {
                 // The readings of the control page, and every thermometer's line on.
-                Tool(ID_TOOL_REFRESH);
+                SendToolClick(ID_TOOL_REFRESH);
                 for (int id = ID_TOOL_SENSOR1; id <= ID_TOOL_SENSOR8; ++id)
-                    Tool(id);
+                    SendToolClick(id);
                 m_step = Step::Refreshed;
             }
             break;
         case Step::Refreshed:
-            if (ConversationOver())
+            if (LinkIdle())
             {
                 // The card list on the import page, with its first file chosen.
                 ::notebook->SetSelection(3);
                 ZakladkaImportu().CheckImportPage();
-                Click(::refreshFilesButton);
+                SendClick(::refreshFilesButton);
                 m_step = Step::ListCard;
             }
             break;
         case Step::ListCard:
-            if (ConversationOver() && fileCount > 0)
+            if (LinkIdle() && fileCount > 0)
             {
                 ZakladkaImportu().SelectImportFile(0);
                 m_step = Step::Shots;
@@ -125,20 +121,6 @@ private:
             return;
         }
         ::notebook->SetSelection(m_page++);
-    }
-
-    void Tool(int id)
-    {
-        wxCommandEvent click(wxEVT_TOOL, id);
-        click.SetEventObject(m_frame);
-        m_frame->GetEventHandler()->ProcessEvent(click);
-    }
-
-    static void Click(wxButton* button)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
     }
 
     void Shoot(int page)

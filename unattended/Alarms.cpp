@@ -175,7 +175,7 @@ bool AlarmTracker::Any() const
 
 std::string AlarmEventLine(const std::tm& when, const AlarmEvent& event)
 {
-    char stamp[32];
+    char stamp[72]; // room for any int in each field, as GCC's check counts
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900, when.tm_mon + 1,
                   when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
     return std::string(stamp) + ";T" + std::to_string(event.sensor + 1) + (event.start ? ";start;" : ";koniec;") +

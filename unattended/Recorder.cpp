@@ -99,7 +99,7 @@ void Recorder::Stop()
 {
     // The rescue file goes to the first place that takes it: the recording's folder, the
     // home folder, the session's runtime folder.
-    char stamp[32];
+    char stamp[72]; // room for any int in each field, as GCC's check counts
     const std::tm now = LocalTime(Now());
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
                   now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
@@ -149,7 +149,7 @@ void Recorder::NoteLosses()
         if (channel == RecordingChannel::Records)
         {
             const std::tm now = LocalTime(Now());
-            char line[64];
+            char line[128]; // room for any int in each field, as GCC's check counts
             std::snprintf(line, sizeof line, "%04d-%02d-%02d %02d:%02d:%02d;zapis;utracono;%zu\n", now.tm_year + 1900,
                           now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, lost);
             m_writer->Append(RecordingChannel::Events, Folder() + "/" + ALARM_EVENTS_FILE, line, savePath.empty());

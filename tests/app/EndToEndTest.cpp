@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "link/CComm.h"
 #include "link/LinkConversation.h"
 #include "link/ObslugaUART.h"
+#include "link/ReceiveBuffers.h"
+#include "measure/RecordParser.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SimulatedPorts.h"
 
@@ -87,6 +90,18 @@ protected:
         ASSERT_TRUE(WaitQuiet(30000ms)) << Logger().Transcript();
     }
 
+    /// The receive buffer holds a whole record, its line end included.
+    static bool WholeRecordWaits()
+    {
+        std::string received;
+        {
+            std::lock_guard<std::mutex> lock(receiverMutex);
+            received.assign(rxRead, rxWrite.load());
+        }
+        const RecordScan scan = ScanMeasurementRecord(received.data(), received.size());
+        return scan.complete && received.size() >= 2 && received.compare(received.size() - 2, 2, "\r\n") == 0;
+    }
+
     /// Starts a conversation while a record waits unread in the receive buffer, as when
     /// the program was busy when it came: the record must be stored, not emptied out
     /// with the buffer for the conversation's reply.
@@ -95,10 +110,9 @@ protected:
         ASSERT_TRUE(NextRecord());
         // The next record comes a second after the last; nothing reads it meanwhile.
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (rxWrite.load() - rxRead < 90 && std::chrono::steady_clock::now() < deadline)
+        while (!WholeRecordWaits() && std::chrono::steady_clock::now() < deadline)
             wxMilliSleep(5);
-        ASSERT_GE(rxWrite.load() - rxRead, 90) << "no record came";
-        wxMilliSleep(50); // its last bytes
+        ASSERT_TRUE(WholeRecordWaits()) << "no record came";
         const int before = measurementCount;
         start();
         EXPECT_EQ(measurementCount, before + 1) << "the record that waited";
@@ -230,8 +244,11 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     m_boxes.Clear();
     m_logger.reset();
     const std::string firstTranscript = ReadFile(m_dir.File("sim-com1.log"));
-    PumpFor(1500ms);
     const std::vector<Strings> firstRecords = RecordsIn(TranscriptBytes(firstTranscript, "TX"));
+    // The program notices the loss and stores what had come before it.
+    EXPECT_TRUE(PumpUntil([&]
+                          { return CurrentLinkState() == LINK_LOST && measurementCount >= static_cast<int>(firstRecords.size()); },
+                          10000ms));
     const int rowsBeforeUnplug = measurementCount;
     ASSERT_GE(rowsBeforeUnplug, 8);
     EXPECT_EQ(TableRows(), firstRecords);
@@ -305,8 +322,15 @@ TEST_F(SessionConversation, FromSearchToCloseNothingIsLost)
     const int savedRows = measurementCount;
     ClickTool(1003);
     ASSERT_EQ(m_boxes.Dialogs().size(), 2u) << m_boxes.Dialogs().back().message;
-    PumpFor(200ms);
-    const std::vector<Strings> importedAndLive = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
+    std::vector<Strings> importedAndLive;
+    // The simulator writes its transcript after it sent the bytes.
+    PumpUntil(
+        [&]
+        {
+            importedAndLive = RecordsIn(TranscriptBytes(Logger().Transcript(), "TX", "PLIK_RETRY"));
+            return importedAndLive.size() >= static_cast<size_t>(savedRows);
+        },
+        5000ms);
     ASSERT_GE(importedAndLive.size(), static_cast<size_t>(savedRows));
     const std::string saved = ReadFile(folder + "/sesja.txt");
     EXPECT_EQ(saved, FileText(importedAndLive, static_cast<size_t>(savedRows)));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,10 +53,18 @@ TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
     bar->SetStatusText("short", 0);
     bar->SetStatusText(longText, 2);
     bar->SetStatusText(wxString(), 4);
-    // The fields' cut is known once they are drawn.
+    // The fields' cut is known once they are drawn: the bar's own paint follows this one.
+    // (The count outlives the test: the bar paints until the frame goes.)
+    const auto paints = std::make_shared<int>(0);
+    bar->Bind(wxEVT_PAINT,
+              [paints](wxPaintEvent& event)
+              {
+                  ++*paints;
+                  event.Skip();
+              });
     bar->Refresh();
     bar->Update();
-    PumpFor(200ms);
+    ASSERT_TRUE(PumpUntil([paints] { return *paints > 0; }, 5000ms)) << "the bar was never painted";
     auto at = [bar](int field) {
         wxRect rect;
         EXPECT_TRUE(bar->GetFieldRect(field, rect));

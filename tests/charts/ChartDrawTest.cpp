@@ -22,7 +22,9 @@
 #include "charts/ChartRaster.h"
 #include "charts/ChartReadings.h"
 #include "charts/Wykresy.h"
+#include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
+#include "tests/support/MeasurementParts.h"
 
 namespace
 {
@@ -41,23 +43,20 @@ class ChartDraw : public testing::Test
 protected:
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
-        m_grid = new wxGrid(m_frame, wxID_ANY);
-        m_grid->SetTable(new MeasurementTable(20), true);
-        measurementGrid = m_grid;
-        measurementCount = 0;
-        measurementTableWrapped = false;
+        MeasurementPartsOptions options;
+        options.title = "chart";
+        options.shown = false; // the chart is drawn into a bitmap
+        m_parts = ShowMeasurementParts(options);
+        m_grid = m_parts.grid;
         sensorMask = 0xFF;
     }
 
     void TearDown() override
     {
-        measurementGrid = nullptr;
         measurementCount = 0;
         measurementTableWrapped = false;
         sensorMask = 0;
-        m_frame->Destroy();
-        wxYield();
+        CloseMeasurementParts(m_parts);
     }
 
     MeasurementTable& Table() { return *MeasurementTableOf(m_grid); }
@@ -125,7 +124,7 @@ protected:
         return true;
     }
 
-    wxFrame* m_frame = nullptr;
+    MeasurementParts m_parts;
     wxGrid* m_grid = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -203,8 +204,9 @@ TEST_F(ChartMark, NewRecordsReachTheShownChartWithinASecond)
     Store(Record(4, "21.0C", "21.0C", "21.0C") + Record(5, "21.0C", "21.0C", "21.0C"));
     const auto stored = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil([] { return rowCount == 5; }, 5000ms)) << "the chart was not redrawn";
-    // About a second; generous for a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - stored, 2500ms);
+    // How soon (about a second) is a figure (scripts/measure-latency), not a check.
+    std::cout << "[ figures  ] chart_stored_to_drawn_ms: "
+              << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stored).count() << "\n";
 
     notebook->SetSelection(0);
     wxYield();

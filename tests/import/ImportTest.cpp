@@ -322,7 +322,9 @@ TEST_F(ImportPage, ImportRowsEndWithTheLastRecordThatCame)
         SelectRow(0);
         Click(importButton);
         ASSERT_TRUE(PumpUntil([] { return CurrentLinkState() != LINK_FILE; }, 30000ms));
-        PumpFor(100ms);
+        // The grid gets its last rows when the stored ones reach the view.
+        PumpUntil([&] { return measurementCount == c.records && measurementGrid->GetNumberRows() == c.rows; },
+                  5000ms);
         EXPECT_EQ(measurementCount, c.records);
         EXPECT_EQ(measurementGrid->GetNumberRows(), c.rows);
         CloseSession();

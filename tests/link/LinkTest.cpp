@@ -153,7 +153,9 @@ TEST_F(LinkSearch, ProbeAnswerMustStartWithOkInsideTheWindow)
         // once the receive thread has the port.
         EXPECT_EQ(searchTimer->IsRunning(), !c.found);
         if (c.found)
+        {
             EXPECT_TRUE(PumpUntil([] { return CurrentLinkState() == LINK_SERVICE; }, 3000ms));
+        }
         Timery().StopSearchTimer();
         EXPECT_TRUE(ObslugaUART().StopReceiver());
         SetLinkStateForTest(LINK_NONE);

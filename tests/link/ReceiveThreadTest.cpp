@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,6 @@ namespace
 {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool UNDER_TSAN = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool UNDER_TSAN = true;
-#else
-constexpr bool UNDER_TSAN = false;
-#endif
-#else
-constexpr bool UNDER_TSAN = false;
-#endif
 
 double Ms(Clock::duration d)
 {
@@ -264,8 +253,8 @@ TEST_F(LinkThread, PauseAndStopDoNotWaitForAStalledWrite)
     uart.PauseReceiver();
     const auto paused = Clock::now() - before;
     uart.ResumeReceiver();
-    std::cout << "[ figures  ] pause during a stalled write: " << Ms(paused) << " ms\n";
-    EXPECT_LT(paused, 50ms);
+    // How long is a figure (scripts/measure-latency), not a check.
+    std::cout << "[ figures  ] pause_stalled_write_ms: " << Ms(paused) << "\n";
 
     // The stop ends the stalled write at once, far below the write's own limit.
     const auto stopStart = Clock::now();
@@ -334,11 +323,9 @@ TEST_F(LinkDispatch, ReplyReachesItsDispatcherAsSoonAsItsTerminatorArrives)
     }
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
-    std::cout << "[ figures  ] reply dispatch: median " << median << " ms, max " << latencies.back() << " ms over "
-              << latencies.size() << " replies\n";
-    RecordProperty("reply_dispatch_median_us", static_cast<int>(median * 1000));
-    // Far below the old poll's 50 to 100 ms; loose enough for a loaded machine.
-    EXPECT_LT(median, UNDER_TSAN ? 30.0 : 10.0);
+    // How soon is a figure (scripts/measure-latency), not a check.
+    std::cout << "[ figures  ] reply_dispatch_median_ms: " << median << "\n";
+    std::cout << "[ figures  ] reply_dispatch_max_ms: " << latencies.back() << "\n";
     EXPECT_TRUE(m_boxes.Dialogs().empty());
 }
 

@@ -10,18 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/sizer.h>
 
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementGrid.h"
 #include "measure/MeasurementTable.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MeasurementParts.h"
 
 /// Remembers every value it was given.
 class RecordingGauge : public wxGauge
@@ -57,44 +56,23 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "measurement grid", wxDefaultPosition, wxSize(1000, 700));
-        m_notebook = new wxNotebook(m_frame, wxID_ANY);
-        auto* textPage = new wxPanel(m_notebook);
-        m_grid = new MeasurementGrid(textPage, wxID_ANY);
-        m_grid->SetTable(new MeasurementTable(20), true);
-        auto* pageSizer = new wxBoxSizer(wxVERTICAL);
-        pageSizer->Add(m_grid, 1, wxEXPAND);
-        textPage->SetSizer(pageSizer);
-        m_chart = new RecordingPanel(m_notebook);
-        m_notebook->AddPage(textPage, "Tryb Tekstowy");
-        m_notebook->AddPage(m_chart, "Tryb Graficzny");
-        m_gauge = new RecordingGauge(m_frame, wxID_ANY, 100);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_notebook, 1, wxEXPAND);
-        sizer->Add(m_gauge, 0, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-        wxYield();
-
-        measurementGrid = m_grid;
-        measurementCount = 0;
-        measurementTableWrapped = false;
-        progressGauge = m_gauge;
-        notebook = m_notebook;
-        chartPanel = m_chart;
+        MeasurementPartsOptions options;
+        options.title = "measurement grid";
+        options.size = wxSize(1000, 700);
+        options.pages = true;
+        options.gauge = [](wxWindow* parent) { return new RecordingGauge(parent, wxID_ANY, 100); };
+        options.chartPage = [](wxWindow* parent) { return new RecordingPanel(parent); };
+        m_parts = ShowMeasurementParts(options);
+        m_frame = m_parts.frame;
+        m_notebook = m_parts.notebook;
+        m_grid = m_parts.grid;
+        m_chart = static_cast<RecordingPanel*>(m_parts.chartPage);
+        m_gauge = static_cast<RecordingGauge*>(m_parts.gauge);
         m_chart->refreshes = 0;
         m_gauge->values.clear();
     }
 
-    void TearDown() override
-    {
-        measurementGrid = nullptr;
-        progressGauge = nullptr;
-        notebook = nullptr;
-        chartPanel = nullptr;
-        m_frame->Destroy();
-        wxYield();
-    }
+    void TearDown() override { CloseMeasurementParts(m_parts); }
 
     MeasurementTable& Table() { return *MeasurementTableOf(m_grid); }
 
@@ -109,6 +87,7 @@ protected:
     }
 
     ModalRecorder m_boxes;
+    MeasurementParts m_parts;
     wxFrame* m_frame = nullptr;
     wxNotebook* m_notebook = nullptr;
     wxGrid* m_grid = nullptr;

@@ -63,7 +63,10 @@ protected:
             const std::string text = RecordText(measurementCount);
             ASSERT_TRUE(ParseMeasurementRecord(text.data(), static_cast<int>(text.size())));
         }
-        PumpFor(std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS + 200));
+        m_lastStore = std::chrono::steady_clock::now();
+        // A batch holds the view until its timer lets it go.
+        EXPECT_TRUE(PumpUntil([this] { return Grid().GetBatchCount() == 0; }, 3000ms));
+        Settle();
     }
 
     /// Pumps until no paint has come for a while (a loaded machine paints late).
@@ -87,13 +90,20 @@ protected:
     /// waited for when `painted`.
     std::vector<Paint> StoreAlone(bool painted = false)
     {
-        PumpFor(std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS + 100));
+        // Alone: a batch's time after the last record, with that record's view let go.
+        const auto alone = m_lastStore + std::chrono::milliseconds(MEASUREMENT_VIEW_BATCH_MS);
+        EXPECT_TRUE(PumpUntil([&]
+                              { return std::chrono::steady_clock::now() >= alone && Grid().GetBatchCount() == 0; },
+                              3000ms));
         Settle();
         m_paints.clear();
         const std::string text = RecordText(measurementCount);
         EXPECT_TRUE(ParseMeasurementRecord(text.data(), static_cast<int>(text.size())));
+        m_lastStore = std::chrono::steady_clock::now();
         if (painted)
+        {
             EXPECT_TRUE(PumpUntil([this] { return !m_paints.empty(); }, 3000ms));
+        }
         Settle();
         return m_paints;
     }
@@ -108,6 +118,8 @@ protected:
     }
 
     std::vector<Paint> m_paints;
+    /// When the test last stored a record (the program's own clock ran before it).
+    std::chrono::steady_clock::time_point m_lastStore;
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -435,6 +436,43 @@ Comparison Compare(const std::vector<SentRecord>& sent, const std::vector<Fields
         }
     c.inOrder = c.repeated == 0 && kept == expected;
     return c;
+}
+
+/// Records whose last byte left the logger less than 10 ms before an unplug: the kernel
+/// may have flushed them before the program could read them.
+std::map<Fields, int> CutByUnplugs(const TranscriptFacts& facts)
+{
+    std::map<Fields, int> cut;
+    for (const SentRecord& record : facts.streamed)
+        for (double unplug : facts.unplugMs)
+            if (record.lastByteMs > unplug - 10 && record.lastByteMs <= unplug)
+                ++cut[record.fields];
+    return cut;
+}
+
+/// Pumps until every record the logger streamed in `sent` is stored as a live one, those
+/// an unplug may have cut aside, or 20 s passed (the comparison afterwards names what is
+/// missing).
+void WaitStored(const TranscriptFacts& sent)
+{
+    const std::map<Fields, int> cut = CutByUnplugs(sent);
+    std::size_t seen = std::numeric_limits<std::size_t>::max();
+    bool all = false;
+    PumpUntil(
+        [&]
+        {
+            if (g_stored.size() != seen)
+            {
+                seen = g_stored.size();
+                std::vector<Fields> live;
+                for (const StoredRecord& record : g_stored)
+                    if (record.live)
+                        live.push_back(record.fields);
+                all = Compare(sent.streamed, live, cut).lost == 0;
+            }
+            return all;
+        },
+        20000ms);
 }
 
 /// The stream's records in `after` beyond those in `before` (sent while the run ended).
@@ -883,11 +921,10 @@ TEST_F(Soak, UserActions)
     }
     m_boxes.DropAnswers();
     ASSERT_TRUE(WaitQuiet(60s)) << "a conversation never ended";
-    // What the logger had sent by now is stored within a few records' time.
     // What the logger had sent by now is stored within a few records' time; what it sends
     // meanwhile may be stored or not.
     const TranscriptFacts sentBefore = ReadTranscript(Logger().Transcript());
-    PumpFor(1500ms);
+    WaitStored(sentBefore);
     ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 20000ms));
     m_stallTimer.Stop();
     measurementStoreHook = nullptr;
@@ -1122,7 +1159,7 @@ TEST_F(Soak, Unattended)
         << "lines still held long after the last fault";
     m_stallTimer.Stop();
     const TranscriptFacts sentBefore = ReadTranscript(Logger().Transcript());
-    PumpFor(1500ms);
+    WaitStored(sentBefore);
     ASSERT_TRUE(PumpUntil([this] { return m_frame->Recording().Pending() == 0; }, 20000ms));
     measurementStoreHook = nullptr;
     liveRecordStored = g_programLive;
@@ -1130,17 +1167,13 @@ TEST_F(Soak, Unattended)
     KeepTranscript(transcript);
     const TranscriptFacts facts = ReadTranscript(transcript);
 
-    // A record whose last byte left the logger less than 10 ms before an unplug may have been
-    // flushed by the kernel before the program could read it.
     std::map<Fields, int> excused = SentSince(sentBefore, facts);
     int excusedCount = 0;
-    for (const SentRecord& record : facts.streamed)
-        for (double unplug : facts.unplugMs)
-            if (record.lastByteMs > unplug - 10 && record.lastByteMs <= unplug)
-            {
-                ++excused[record.fields];
-                ++excusedCount;
-            }
+    for (const auto& [record, times] : CutByUnplugs(facts))
+    {
+        excused[record] += times;
+        excusedCount += times;
+    }
     // Thermometer 1 goes over its limit (a start) and back below it by the 0.2 °C margin (an
     // end) in turn: a reading back inside by less ends nothing.
     std::vector<Fields> live, imported;
@@ -1216,7 +1249,9 @@ TEST_F(Soak, Unattended)
     EXPECT_LE(heldByEvents, 30) << "a failing events file held the day file's lines";
     EXPECT_LE(alarmStarts, startsAllowed) << "an alarm ended on a reading back inside by less than the margin";
     if (!m_imported)
+    {
         EXPECT_EQ(savedRows, rowsHeld) << "the stream overwrote a loaded row before it wrapped";
+    }
     if (std::getenv("TERMOWID_SOAK_LOSSES_ONLY") == nullptr)
     {
         EXPECT_LT(m_stallMax, 250) << "the GUI thread stalled";

@@ -173,9 +173,7 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 
 bool WaitConnected(std::chrono::milliseconds timeout)
 {
-    return PumpUntil(
-        [] { return CurrentLinkState() == LINK_ONLINE && portOpen.load() && !ConversationRuns(); },
-        timeout);
+    return PumpUntil(LinkIdle, timeout);
 }
 
 void PumpFor(std::chrono::milliseconds duration)
@@ -240,19 +238,6 @@ std::string ReadFile(const std::string& path)
 
 namespace
 {
-wxToolBar* ToolBarHolding(wxWindow* window, int id)
-{
-    if (auto* bar = dynamic_cast<wxToolBar*>(window); bar && bar->FindById(id))
-        return bar;
-    for (wxWindow* child : window->GetChildren())
-        if (wxToolBar* bar = ToolBarHolding(child, id))
-            return bar;
-    return nullptr;
-}
-} // namespace
-
-namespace
-{
 struct FrameControls : TRM4810Frame
 {
     using TRM4810Frame::alarmsButton;
@@ -284,25 +269,16 @@ wxStatusBar* StatusBar(TRM4810Frame* frame)
 
 bool ToolEnabled(int id)
 {
-    for (wxWindow* top : wxTopLevelWindows)
-        if (dynamic_cast<TRM4810Frame*>(top))
-            if (wxToolBar* bar = ToolBarHolding(top, id))
-                return bar->GetToolEnabled(id);
-    return false;
+    wxToolBar* bar = ToolBarHolding(id);
+    return bar && bar->GetToolEnabled(id);
 }
 
 void ClickTool(int id)
 {
-    wxToolBar* bar = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        if (!bar && dynamic_cast<TRM4810Frame*>(top))
-            bar = ToolBarHolding(top, id);
+    wxToolBar* bar = ToolBarHolding(id);
     ASSERT_NE(bar, nullptr) << "no toolbar holds tool " << id;
     ASSERT_TRUE(bar->GetToolEnabled(id)) << "click on disabled tool " << id;
-    // What wxToolBarBase::OnLeftClick sends for a plain tool.
-    wxCommandEvent click(wxEVT_TOOL, id);
-    click.SetEventObject(bar);
-    bar->ProcessWindowEvent(click);
+    ASSERT_TRUE(SendToolClick(id));
 }
 
 void Click(wxButton* button)
@@ -310,38 +286,25 @@ void Click(wxButton* button)
     ASSERT_NE(button, nullptr);
     // A user's click on a disabled control does nothing: a test that sends one tests nothing.
     ASSERT_TRUE(button->IsEnabled()) << "click on a disabled button \"" << button->GetLabel().utf8_str() << "\"";
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
+    ASSERT_TRUE(SendClick(button));
 }
 
 void Click(wxCheckBox* box)
 {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->IsEnabled()) << "click on a disabled box \"" << box->GetLabel().utf8_str() << "\"";
-    box->SetValue(!box->GetValue());
-    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-    click.SetEventObject(box);
-    click.SetInt(box->GetValue());
-    box->ProcessWindowEvent(click);
+    ASSERT_TRUE(SendClick(box));
 }
 
 void ClickCell(wxGrid* grid, int row, int col)
 {
     ASSERT_NE(grid, nullptr);
-    wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col);
-    // The grid moves its cursor only when no handler took the click for itself.
-    if (!grid->ProcessWindowEvent(click) || click.GetSkipped())
-        grid->SetGridCursor(row, col);
+    SendCellClick(*grid, row, col);
 }
 
 void ClickTab(int page)
 {
-    ASSERT_NE(notebook, nullptr);
-    notebook->SetSelection(static_cast<size_t>(page));
-    wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetEventObject(notebook);
-    notebook->ProcessWindowEvent(up);
+    ASSERT_TRUE(SendTabClick(page)) << "no notebook";
 }
 
 bool SendCommandAs(uint8_t state, const std::string& command)

@@ -17,6 +17,7 @@
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/SimulatedPorts.h"
 
 class TRM4810Frame;
@@ -128,7 +129,8 @@ wxString Message(unsigned code);
 std::string ReadFile(const std::string& path);
 
 // ----------------------------------------------------------------------------
-// clicks: each through the control's own event, so that the wiring is tested too
+// clicks: each through the control's own event, so that the wiring is tested too; the
+// click of tests/support/ProgramDriver.h, checked
 // ----------------------------------------------------------------------------
 
 /// A tool of the main toolbar or of the chart page's toolbar, sent by its toolbar.

@@ -13,7 +13,6 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 namespace
 {
@@ -54,20 +53,8 @@ int main(int argc, char** argv)
 
     UseAllocatedDisplay();
     wxSetAssertHandler(&GTestAssertHandler);
-    // Xvfb resets itself when its last client leaves and refuses connections meanwhile,
-    // which a test starting just as the one before it ends runs into.
-    bool started = false;
-    {
-        // A failed attempt logs an error that the next one would show in a modal box.
-        wxLogNull quiet;
-        for (int attempt = 0; attempt < 20 && !started; ++attempt)
-        {
-            if (attempt > 0)
-                wxMilliSleep(100);
-            wxApp::SetInstance(new wxApp);      // else wxEntryStart makes a console app without GTK
-            started = wxEntryStart(argc, argv); // deletes the app when it fails
-        }
-    }
+    wxApp::SetInstance(new wxApp);                 // else wxEntryStart makes a console app without GTK
+    const bool started = wxEntryStart(argc, argv); // deletes the app when it fails
     if (!started)
     {
         std::fprintf(stderr, "cannot open the display \"%s\"\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");

@@ -52,7 +52,9 @@ TEST(AlarmLimitText, ReadsEmptyOrANumber)
         std::optional<double> limit = 99.0;
         EXPECT_EQ(ParseLimitText(c.text, limit), c.ok) << c.text;
         if (c.ok)
+        {
             EXPECT_EQ(limit, c.limit) << c.text;
+        }
     }
     EXPECT_EQ(LimitText(30.0), "30.0");
     EXPECT_EQ(LimitText(-5.25), "-5.25");
@@ -295,9 +297,13 @@ TEST(AlarmTracker, EndsOnlyBackInsideByTheHysteresis)
             {
                 EXPECT_EQ(event.sensor, 2);
                 if (step.reading)
+                {
                     EXPECT_EQ(event.value, *step.reading) << c.name << ", step " << i;
+                }
                 if (!std::isnan(step.limit))
+                {
                     EXPECT_EQ(event.limit, step.limit) << c.name << ", step " << i;
+                }
             }
         }
     }

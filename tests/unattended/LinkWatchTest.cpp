@@ -277,10 +277,24 @@ TEST_F(LinkWatchTest, SilenceIsShownAndTheTriesGoOnUntilTheLoggerAnswersAgain)
 {
     // One record a second: silence is 2 x 1 s + 5 s without one.
     ASSERT_TRUE(LoggerSession({"--mute-after", "4", "--mute-for", "12"}));
-    const auto start = Clock::now();
     ASSERT_TRUE(PumpUntil([] { return measurementCount >= 2; }, 10000ms));
-    ASSERT_TRUE(PumpUntil([this] { return Reconnecting(); }, 20000ms)) << Logger().Transcript();
-    EXPECT_GE(Clock::now() - start, 9s) << "silence noticed too early";
+    // Counted from the last record the pump saw stored, which it sees a little after the
+    // program did (a loaded machine delays the session's start, not this).
+    auto lastRecord = Clock::now();
+    int seen = measurementCount;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            if (measurementCount != seen)
+            {
+                seen = measurementCount;
+                lastRecord = Clock::now();
+            }
+            return Reconnecting();
+        },
+        20000ms))
+        << Logger().Transcript();
+    EXPECT_GE(Clock::now() - lastRecord, 6500ms) << "silence noticed too early";
     EXPECT_TRUE(Status(STATUS_LAST_RECORD).StartsWith(wxString::FromUTF8("brak danych od "))) << Status(STATUS_LAST_RECORD);
     const int before = measurementCount;
 

@@ -608,7 +608,9 @@ TEST_F(RecordingSeam, AStopWhileFailingTriesThenRescuesTheLines)
         const std::string expectedRescue = c.rescuedTo >= 0 ? places[static_cast<std::size_t>(c.rescuedTo)] : "";
         EXPECT_EQ(outcome.rescuePath, expectedRescue);
         if (!expectedRescue.empty())
+        {
             EXPECT_EQ(Read(expectedRescue), Line(2) + Line(3));
+        }
     }
 }
 } // namespace
