@@ -37,6 +37,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/BenchChart.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
@@ -65,27 +66,6 @@ void FillTable(int records)
             pending.erase(0, static_cast<std::size_t>(consumed));
         }
     }
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Median of repeated runs, in milliseconds.
-template <typename F>
-double MedianMs(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 volatile unsigned g_sink;

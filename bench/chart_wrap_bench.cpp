@@ -22,6 +22,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "bench/BenchTiming.h"
 #include "bench/BenchFrame.h"
 #include "bench/RealisticRecords.h"
 #include "charts/Wykresy.h"
@@ -30,20 +31,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MedianMs(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Store(int n)
 {

@@ -18,6 +18,8 @@
 
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "bench/BenchTiming.h"
+#include "bench/ChartPageState.h"
 #include "bench/RealisticRecords.h"
 #include "charts/Wykresy.h"
 #include "gui/GUIFrame.h"
@@ -25,31 +27,12 @@
 #include "measure/MeasurementTableFile.h"
 #include "measure/RecordParser.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace
 {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-/// Counts a panel's paints; the program's own handler paints it all the same.
-class PaintCount
-{
-public:
-    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
-    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
-    PaintCount(const PaintCount&) = delete;
-    PaintCount& operator=(const PaintCount&) = delete;
-    int Count() const { return m_count; }
-
-private:
-    void OnPaint(wxPaintEvent& event)
-    {
-        ++m_count;
-        event.Skip();
-    }
-    wxWindow* m_window;
-    int m_count = 0;
-};
 
 /// Records n.. through the poll's entry, in pieces of the receive ring's size.
 void Stream(int first, int count)
@@ -64,12 +47,6 @@ void Stream(int first, int count)
             pending.erase(0, static_cast<std::size_t>(consumed));
         }
     }
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 class MeasureChartWrapped : public FrameTest
@@ -103,13 +80,7 @@ TEST_F(MeasureChartWrapped, StoreAndRedraw)
     ASSERT_EQ(chartPanel->GetClientSize(), CHART);
     std::printf("chart panel %dx%d in a %dx%d frame, made %dx%d in a %dx%d frame\n", pageBefore.x, pageBefore.y,
                 frameBefore.x, frameBefore.y, CHART.x, CHART.y, m_frame->GetSize().x, m_frame->GetSize().y);
-    ASSERT_EQ(sensorMask, 0xFFu) << "not every line shown";
-    ASSERT_TRUE(ChartStatisticsShown());
-    ASSERT_TRUE(chartPanel->IsShownOnScreen());
-    ASSERT_TRUE(statisticsPanel->IsShownOnScreen()) << "the statistics strip is not on the screen";
-    ASSERT_EQ(Wykresy().StatisticsRows().size(), 1u + SENSOR_COUNT) << "the strip does not hold every line";
-    ASSERT_FALSE(ChartTimeAxisShown());
-    ASSERT_FALSE(CurrentChartView().zoomed);
+    AssertEveryLineAndTheStripShown();
 
     PaintCount chartPaints(chartPanel);
     PaintCount stripPaints(statisticsPanel);

@@ -27,6 +27,7 @@
 #include "unattended/Recorder.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
+#include "bench/ChartPageState.h"
 #include "bench/RealisticRecords.h"
 #include "charts/Wykresy.h"
 #include "gui/GUIFrame.h"
@@ -34,6 +35,7 @@
 #include "measure/MeasurementTable.h"
 #include "measure/MeasurementTableFile.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/SimulatedPorts.h"
 
 namespace
@@ -61,26 +63,6 @@ double CpuPercentFor(std::chrono::seconds span)
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     return 100.0 * (CpuSeconds() - cpu) / wall;
 }
-
-/// Counts a panel's paints; the program's own handler paints it all the same.
-class PaintCount
-{
-public:
-    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
-    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
-    PaintCount(const PaintCount&) = delete;
-    PaintCount& operator=(const PaintCount&) = delete;
-    int Count() const { return m_count; }
-
-private:
-    void OnPaint(wxPaintEvent& event)
-    {
-        ++m_count;
-        event.Skip();
-    }
-    wxWindow* m_window;
-    int m_count = 0;
-};
 
 /// The stored rows in the order they came, each as its cells' texts, wrapped or not.
 std::vector<std::vector<std::string>> StoredRows()
@@ -125,13 +107,7 @@ protected:
             ClickTool(ID_TOOL_SENSOR1 + s);
         ClickTool(ID_TOOL_STATISTICS);
         PumpFor(std::chrono::milliseconds(1500)); // a chart timer tick and its paints
-        ASSERT_EQ(sensorMask, 0xFFu) << "not every line shown";
-        ASSERT_TRUE(ChartStatisticsShown());
-        ASSERT_TRUE(chartPanel->IsShownOnScreen());
-        ASSERT_TRUE(statisticsPanel->IsShownOnScreen()) << "the statistics strip is not on the screen";
-        ASSERT_EQ(Wykresy().StatisticsRows().size(), 1u + SENSOR_COUNT) << "the strip does not hold every line";
-        ASSERT_FALSE(ChartTimeAxisShown());
-        ASSERT_FALSE(CurrentChartView().zoomed);
+        AssertEveryLineAndTheStripShown();
     }
 
     struct ChartRun

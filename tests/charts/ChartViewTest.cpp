@@ -74,15 +74,7 @@ protected:
     }
 
     /// The chart page in front and drawn with the table as it is.
-    void Draw()
-    {
-        if (notebook->GetSelection() != 1)
-            ClickTab(1);
-        rowCount = -1;
-        chartPanel->Refresh(false);
-        chartPanel->Update();
-        ASSERT_TRUE(PumpUntil([] { return rowCount >= 0; }, 3000ms)) << "chart never painted";
-    }
+    void Draw() { DrawChartPage(); }
 
     /// A mouse event of `type` at (x, y) of the chart, sent as the toolkit sends it.
     void Mouse(wxEventType type, int x, int y, int wheel = 0)

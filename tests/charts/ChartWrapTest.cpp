@@ -56,15 +56,7 @@ protected:
     }
 
     /// The chart page in front and drawn with the table as it is.
-    void Draw()
-    {
-        if (notebook->GetSelection() != 1)
-            ClickTab(1);
-        rowCount = -1;
-        chartPanel->Refresh(false);
-        chartPanel->Update();
-        ASSERT_TRUE(PumpUntil([] { return rowCount >= 0; }, 3000ms)) << "chart never painted";
-    }
+    void Draw() { DrawChartPage(); }
 
     void ShowAllLines()
     {

@@ -307,6 +307,16 @@ void ClickTab(int page)
     ASSERT_TRUE(SendTabClick(page)) << "no notebook";
 }
 
+void DrawChartPage()
+{
+    if (notebook->GetSelection() != 1)
+        ClickTab(1);
+    rowCount = -1;
+    chartPanel->Refresh(false);
+    chartPanel->Update();
+    ASSERT_TRUE(PumpUntil([] { return rowCount >= 0; }, std::chrono::milliseconds(3000))) << "chart never painted";
+}
+
 bool SendCommandAs(uint8_t state, const std::string& command)
 {
     SetLinkStateForTest(state);

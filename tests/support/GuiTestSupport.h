@@ -145,6 +145,8 @@ void Click(wxCheckBox* box);
 void ClickCell(wxGrid* grid, int row, int col);
 /// The notebook's tab of page `page`: the page changes, then the notebook's button-up.
 void ClickTab(int page);
+/// The chart page in front and drawn, now, with the table as it is.
+void DrawChartPage();
 
 /// Sends a command as a conversation step does, with the link in `state` meanwhile (the
 /// tests that drive the link themselves).

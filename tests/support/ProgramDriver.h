@@ -6,6 +6,9 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <wx/event.h>
+#include <wx/window.h>
+
 class wxButton;
 class wxCheckBox;
 class wxGrid;
@@ -33,3 +36,23 @@ bool SendTabClick(int page);
 /// On line with the port open and no conversation under way: the moment a user's next
 /// command can start.
 bool LinkIdle();
+
+/// Counts a window's paints; the program's own handler paints it all the same.
+class PaintCount
+{
+public:
+    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
+    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::OnPaint, this); }
+    PaintCount(const PaintCount&) = delete;
+    PaintCount& operator=(const PaintCount&) = delete;
+    int Count() const { return m_count; }
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        ++m_count;
+        event.Skip();
+    }
+    wxWindow* m_window;
+    int m_count = 0;
+};
