@@ -17,7 +17,10 @@ std::string WxToLatin1(const wxString& text)
     std::string bytes;
     bytes.reserve(text.length());
     for (const wxUniChar ch : text)
-        bytes.push_back(ch.GetValue() <= 0xFF ? static_cast<char>(ch.GetValue()) : '?');
+    {
+        const wxUniChar::value_type code = ch;
+        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    }
     return bytes;
 }
 
