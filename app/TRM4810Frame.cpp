@@ -388,7 +388,12 @@ void TRM4810Frame::OnPageChanged(wxNotebookEvent& event)
     // New records show on the chart while its page is in front.
     Wykresy().FollowChartPage();
     // GTK gives some controls their final height only once their page has been shown.
-    CallAfter([this] { RefitPages(); });
+    const unsigned page = 1u << notebook->GetSelection();
+    if (notebook->GetSelection() >= 0 && !(m_pagesShown & page))
+    {
+        m_pagesShown |= page;
+        CallAfter([this] { RefitPages(); });
+    }
     event.Skip();
 }
 
