@@ -46,6 +46,26 @@ wxString QuietStatusBar::ToolTipAt(const wxPoint& at) const
     return wxString();
 }
 
+int QuietStatusBar::FitFields(const std::vector<wxString>& longest, int stretching)
+{
+    // The stock drawing keeps a margin of 5 pixels each side of a text, and the last field
+    // leaves the size grip free.
+    const int margins = 2 * 5 + 2 * GetBorderX() + 4;
+    std::vector<int> widths;
+    int total = 0;
+    for (std::size_t field = 0; field < longest.size(); ++field)
+    {
+        int width = GetTextExtent(longest[field]).x + margins;
+        if (field + 1 == longest.size())
+            width += GetSizeGripRect().width;
+        total += width;
+        widths.push_back(static_cast<int>(field) == stretching ? -1 : width);
+    }
+    SetFieldsCount(static_cast<int>(widths.size()), widths.data());
+    // The bar's own borders and the gaps between its fields.
+    return total + 8 * GetBorderX() + 16;
+}
+
 void QuietStatusBar::OnMotion(wxMouseEvent& event)
 {
     const wxString tip = ToolTipAt(event.GetPosition());

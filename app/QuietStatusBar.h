@@ -24,6 +24,10 @@ public:
     void SetFieldToolTip(int field, const wxString& tip);
     /// The tooltip of the point `at` of the bar; empty where there is none.
     wxString ToolTipAt(const wxPoint& at) const;
+    /// Makes each field as wide as its longest usual text shows whole, but for the field
+    /// `stretching`, which takes what is left and is the first to give way. Returns the
+    /// bar's width at which every one of those texts shows whole.
+    int FitFields(const std::vector<wxString>& longest, int stretching);
 
 protected:
     void DoUpdateStatusText(int field) override;

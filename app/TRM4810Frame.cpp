@@ -5,11 +5,13 @@
 
 #include "app/TRM4810Frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 
 #include <wx/accel.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -115,6 +117,11 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeAlarmKey, this, ID_KEY_ACKNOWLEDGE_ALARM);
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
     m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
+    // Wide enough at the start for the status bar's usual texts, as far as the screen goes.
+    const int wanted = std::min(m_recorder->StatusWidth() + GetSize().x - GetClientSize().x,
+                                wxDisplay(this).GetClientArea().width);
+    if (wanted > GetSize().x)
+        SetSize(wxSize(wanted, GetSize().y));
     m_linkEvents = std::make_unique<FrameLinkEvents>(*this);
     SetLinkObserver(m_linkEvents.get());
 }
@@ -233,8 +240,11 @@ void TRM4810Frame::RefitPages()
     // which cuts off bold and large labels; measure them again now that they are real.
     InvalidateBestSizes(notebook);
     portPanel->Layout();
+    // The scrolled page's extent was measured with those texts too.
+    controlPage->FitInside();
     for (size_t i = 0; i < notebook->GetPageCount(); ++i)
         notebook->GetPage(i)->Layout();
+    GrowToFit();
 }
 
 void TRM4810Frame::StartUpOnce()
@@ -377,6 +387,13 @@ void TRM4810Frame::OnPageChanged(wxNotebookEvent& event)
 {
     // New records show on the chart while its page is in front.
     Wykresy().FollowChartPage();
+    // GTK gives some controls their final height only once their page has been shown.
+    const unsigned page = 1u << notebook->GetSelection();
+    if (notebook->GetSelection() >= 0 && !(m_pagesShown & page))
+    {
+        m_pagesShown |= page;
+        CallAfter([this] { RefitPages(); });
+    }
     event.Skip();
 }
 

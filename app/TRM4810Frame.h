@@ -101,6 +101,7 @@ private:
 
     bool m_startedUp = false;
     std::unique_ptr<Recorder> m_recorder;
+    unsigned m_pagesShown = 0; ///< a bit per notebook page shown at least once
     /// What the link tells the frame; set as the link's observer while the frame lives.
     std::unique_ptr<LinkObserver> m_linkEvents;
 

@@ -141,7 +141,7 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
                    const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, wxT("frame"))
 {
-    SetSizeHints(wxSize(980, 650), wxDefaultSize);
+    SetSizeHints(wxSize(USUAL_WIDTH, USUAL_HEIGHT), wxDefaultSize);
 
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
 
@@ -173,17 +173,29 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     statusBar->SetStatusWidths(5, statusWidths);
 
     SetSizer(frameSizer);
-    // The frame grows when the platform's fonts need more than its usual size.
-    const wxSize fitting = frameSizer->ComputeFittingWindowSize(this);
-    if (fitting.x > GetMinSize().x)
-    {
-        SetMinSize(wxSize(fitting.x, GetMinSize().y));
-        SetSize(wxSize(std::max(GetSize().x, fitting.x), GetSize().y));
-    }
+    GrowToFit();
     Layout();
     Centre(wxBOTH);
 
     ConnectHandlers();
+}
+
+void GUIFrame::GrowToFit()
+{
+    // The frame grows when the platform's fonts need more than its usual size: its least
+    // size shows every page whole, the control page with its scroll bar.
+    const wxSize fitting = GetSizer()->ComputeFittingWindowSize(this);
+    wxSize least(USUAL_WIDTH, USUAL_HEIGHT);
+    least.IncTo(fitting);
+    if (least != GetMinSize())
+        SetMinSize(least);
+    wxSize size = GetSize();
+    size.IncTo(least);
+    if (size != GetSize())
+    {
+        SetSize(size);
+        Layout();
+    }
 }
 
 GUIFrame::~GUIFrame()
@@ -319,7 +331,10 @@ void GUIFrame::BuildChartPage()
 
 void GUIFrame::BuildControlPage()
 {
-    controlPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    // Taller than a small screen's window: it scrolls rather than squeeze its controls.
+    controlPage = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL);
+    controlPage->SetScrollRate(10, 10);
     controlPage->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVEBORDER));
     auto* pageSizer = new wxBoxSizer(wxVERTICAL);
 
@@ -479,8 +494,7 @@ void GUIFrame::BuildControlPage()
     pageSizer->Add(blocks, 1, wxEXPAND, 5);
 
     controlPage->SetSizer(pageSizer);
-    controlPage->Layout();
-    pageSizer->Fit(controlPage);
+    pageSizer->FitInside(controlPage);
 }
 
 // ----------------------------------------------------------------------------

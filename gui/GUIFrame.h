@@ -14,6 +14,7 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/statusbr.h>
@@ -59,6 +60,13 @@ public:
     ~GUIFrame() override;
 
 protected:
+    /// The frame's least size, unless its pages need more.
+    static constexpr int USUAL_WIDTH = 980;
+    static constexpr int USUAL_HEIGHT = 650;
+
+    /// Makes the least size the one that shows every page whole, and the frame at least that.
+    void GrowToFit();
+
     wxToolBar* mainToolBar;
     wxPanel* textPage;
     wxStaticText* textPageTitle;
@@ -73,7 +81,7 @@ protected:
     wxPanel* chartPanel;
     wxPanel* statisticsPanel;
     wxToolBar* sensorToolBar;
-    wxPanel* controlPage;
+    wxScrolledWindow* controlPage;
     wxStaticText* controlPageTitle;
     wxCheckBox* startCheck;
     wxCheckBox* startStopEnabledCheck;

@@ -48,6 +48,30 @@ std::tm LocalTime(std::time_t when)
     return local;
 }
 
+/// The last part of a path, for a status field too narrow for the whole of it.
+wxString FileName(const std::string& path)
+{
+    return wxString(path.substr(path.rfind('/') + 1).c_str(), wxConvFile);
+}
+
+wxString WholePath(const std::string& path)
+{
+    return wxString(path.c_str(), wxConvFile);
+}
+
+wxString LossHint()
+{
+    return wxString::FromUTF8("Utracone wiersze zapisu potwierdza kliknięcie tego pola lub klawisz F9.");
+}
+
+/// The longest texts each status field shows in the usual course, in field order.
+std::vector<wxString> LongestStatusTexts()
+{
+    return {wxString::FromUTF8("ponowne łączenie… COM12, 115200 b/s"), wxString::FromUTF8("odebrano: 9999999"),
+            wxString::FromUTF8("ostatni pomiar: 23:59:59"), wxString::FromUTF8("zapis: termowid_2026-12-17.txt"),
+            wxString::FromUTF8("ALARM T8=-100.00C < -100.5, 23:59:59")};
+}
+
 std::string FileBytes(const wxString& path)
 {
     const wxScopedCharBuffer bytes = path.fn_str();
@@ -79,8 +103,10 @@ Recorder::Recorder(wxStatusBar* bar, wxCheckBox* check, wxCheckBox* reconnectChe
     // whole seconds, and an idle program should wake as little as it can.
     m_timer.Start(1000);
     if (auto* bar = dynamic_cast<QuietStatusBar*>(m_bar))
-        bar->SetFieldToolTip(STATUS_RECORDING,
-                         wxString::FromUTF8("Utracone wiersze zapisu potwierdza kliknięcie tego pola lub klawisz F9."));
+    {
+        m_statusWidth = bar->FitFields(LongestStatusTexts(), STATUS_RECORDING);
+        bar->SetFieldToolTip(STATUS_RECORDING, LossHint());
+    }
     UpdateStatus();
 }
 
@@ -229,10 +255,12 @@ void Recorder::UpdateStatus()
 {
     NoteLosses();
     const wxString link = m_links->LinkText();
-    auto failure = [this](RecordingChannel channel) {
+    // The field names the files; their whole paths are in its tooltip.
+    wxString paths;
+    auto failure = [this, &paths](RecordingChannel channel) {
         const std::string path = m_writer->FailedPath(channel);
-        return wxString::Format(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"),
-                                wxString(path.c_str(), wxConvFile),
+        paths += WholePath(path) + "\n";
+        return wxString::Format(wxString::FromUTF8("BŁĄD ZAPISU %s: %s (ponowna próba co 10 s)"), FileName(path),
                                 wxString::FromUTF8(std::strerror(m_writer->LastError(channel))));
     };
     wxString recording;
@@ -247,7 +275,10 @@ void Recorder::UpdateStatus()
     else if (m_path.empty())
         recording = wxString::FromUTF8("zapis ciągły: czeka na pomiary");
     else
-        recording = wxString::FromUTF8("zapis: ") + wxString(m_path.c_str(), wxConvFile);
+    {
+        paths += WholePath(m_path) + "\n";
+        recording = wxString::FromUTF8("zapis: ") + FileName(m_path);
+    }
     // The events file has a state of its own; its failure never holds the recording.
     if (m_writer->State(RecordingChannel::Events) == RecordingState::Failing)
     {
@@ -266,6 +297,8 @@ void Recorder::UpdateStatus()
         : m_lastTime.empty()            ? wxString()
                                         : wxString::FromUTF8("ostatni pomiar: ") + m_lastTime,
         recording, m_alarms->StatusText()};
+    if (auto* bar = dynamic_cast<QuietStatusBar*>(m_bar))
+        bar->SetFieldToolTip(STATUS_RECORDING, paths + LossHint());
     for (int field = 0; field < STATUS_FIELDS; ++field)
         if (m_bar->GetStatusText(field) != texts[field])
             m_bar->SetStatusText(texts[field], field);

@@ -62,6 +62,8 @@ public:
     std::size_t Pending() const;
     /// Fills the status bar from the program's state.
     void UpdateStatus();
+    /// The status bar's width at which its usual texts show whole.
+    int StatusWidth() const { return m_statusWidth; }
 
 private:
     static void OnLiveRecord(int row);
@@ -85,6 +87,7 @@ private:
     long m_received = 0;  ///< live records since the program started
     wxString m_lastTime;  ///< PC time of the last one
     bool m_failing = false;
+    int m_statusWidth = 0;
     std::size_t m_lossNoted[2] = {}; ///< lines dropped per channel, as last seen
     std::size_t m_lossShown = 0;     ///< lines lost since the last acknowledgement
 };

@@ -60,9 +60,10 @@ using FrameShell = FrameTest;
 TEST_F(FrameShell, WindowSizeAndPages)
 {
     EXPECT_EQ(m_frame->GetTitle(), "Termowid");
-    // Wider only when the platform's fonts need it for the measurement columns.
+    // Larger only when the platform's fonts need it for the measurement columns and the
+    // pages' controls.
     EXPECT_GE(m_frame->GetMinSize().x, 980);
-    EXPECT_EQ(m_frame->GetMinSize().y, 650);
+    EXPECT_GE(m_frame->GetMinSize().y, 650);
     EXPECT_GE(m_frame->GetSize().x, 980);
     EXPECT_GE(m_frame->GetSize().y, 650);
     m_frame->SetSize(600, 400);

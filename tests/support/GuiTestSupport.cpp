@@ -310,7 +310,11 @@ void ClickTab(int page)
 void DrawChartPage()
 {
     if (notebook->GetSelection() != 1)
+    {
         ClickTab(1);
+        // Shown for the first time, the page is laid out again once GTK has measured it.
+        PumpFor(std::chrono::milliseconds(150));
+    }
     rowCount = -1;
     chartPanel->Refresh(false);
     chartPanel->Update();

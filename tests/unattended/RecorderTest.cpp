@@ -34,6 +34,7 @@
 #include "app/ZmienneStatyczne.h"
 #include "measure/MeasurementTableFile.h"
 #include "unattended/Recording.h"
+#include "app/QuietStatusBar.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace
@@ -190,11 +191,19 @@ TEST_F(RecorderTest, AFailingEventsFileIsNamedAndHoldsNoRecord)
     ASSERT_TRUE(LoggerSession({"--period", "0.1", "--live-values", "3=25.0:31.2:29.0"}));
     ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_ALARM).StartsWith("ALARM"); }, 10000ms));
     ASSERT_TRUE(PumpUntil([this] { return Status(STATUS_RECORDING).Contains(ALARM_EVENTS_FILE); }, 3000ms));
+    // The field names the files; its tooltip gives their whole paths.
     const wxString status = Status(STATUS_RECORDING);
-    EXPECT_TRUE(status.StartsWith(wxString::FromUTF8("zapis: ") + wxString(DayFile("2026-12-17")))) << status;
-    EXPECT_TRUE(status.Contains(wxString::FromUTF8("; BŁĄD ZAPISU ") + wxString(m_dir.File("zapisy/")) +
-                                ALARM_EVENTS_FILE + ": Permission denied"))
+    EXPECT_TRUE(status.StartsWith(wxString::FromUTF8("zapis: termowid_2026-12-17.txt;"))) << status;
+    EXPECT_TRUE(status.Contains(wxString::FromUTF8("; BŁĄD ZAPISU ") + ALARM_EVENTS_FILE + ": Permission denied"))
         << status;
+    auto* const bar = dynamic_cast<QuietStatusBar*>(StatusBar(m_frame));
+    ASSERT_NE(bar, nullptr);
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(STATUS_RECORDING, field));
+    const wxString tip = bar->ToolTipAt(field.GetPosition() + wxPoint(3, 3));
+    EXPECT_TRUE(tip.Contains(wxString(DayFile("2026-12-17")) + "\n")) << tip;
+    EXPECT_TRUE(tip.Contains(wxString(m_dir.File("zapisy/")) + ALARM_EVENTS_FILE + "\n")) << tip;
+    EXPECT_TRUE(tip.Contains("F9")) << tip;
     EXPECT_EQ(StatusBar(m_frame)->GetForegroundColour(), *wxRED);
     // Every record is in the day's file all the while.
     const int before = measurementCount;
