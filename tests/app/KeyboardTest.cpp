@@ -120,15 +120,16 @@ class TypedKeys : public FrameTest
 {
 protected:
     /// Types the key until `done` holds: another test program on the same display may
-    /// have the pointer's window or the focus.
+    /// have taken the focus. Typed only once the frame has the focus (a raise gives it),
+    /// so that no other program gets the key.
     bool Type(int key, int modifiers, const std::function<bool()>& done)
     {
         wxUIActionSimulator keyboard;
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             m_frame->Raise();
-            keyboard.MouseMove(m_frame->GetScreenPosition() + wxPoint(m_frame->GetSize().x / 2, 20));
-            PumpFor(150ms);
+            if (!PumpUntil([this] { return m_frame->IsActive(); }, 2000ms))
+                continue;
             keyboard.Char(key, modifiers);
             if (PumpUntil(done, 2000ms))
                 return true;
@@ -153,19 +154,64 @@ TEST_F(TypedKeys, CtrlSDoesWhatTheSaveToolDoes)
     EXPECT_EQ(m_boxes.Dialogs()[0].message, byTool.message);
 }
 
-TEST_F(TypedKeys, TheChartTakesTheFocusWhenItsPageIsShownSoArrowsPanAtOnce)
+/// The chart's page brought in front as a user does it: a click on its tab, or the
+/// arrow key on the tab strip.
+class ChartPageShown : public TypedKeys, public ::testing::WithParamInterface<bool>
 {
+protected:
+    bool ShowByClick()
+    {
+        wxPoint tab;
+        for (int x = 0; x < notebook->GetSize().x && tab == wxPoint(); x += 4)
+            for (int y = 2; y < 40 && tab == wxPoint(); y += 4)
+                if (notebook->HitTest(wxPoint(x, y)) == 1)
+                    tab = wxPoint(x + 8, y + 4);
+        if (tab == wxPoint())
+            return false;
+        wxUIActionSimulator mouse;
+        for (int attempt = 0; attempt < 3 && notebook->GetSelection() != 1; ++attempt)
+        {
+            m_frame->Raise();
+            PumpFor(100ms);
+            mouse.MouseMove(notebook->ClientToScreen(tab));
+            PumpFor(100ms);
+            mouse.MouseClick();
+            PumpUntil([] { return notebook->GetSelection() == 1; }, 2000ms);
+        }
+        return notebook->GetSelection() == 1;
+    }
+
+    bool ShowByKey()
+    {
+        // A keyboard user on the tab strip.
+        notebook->SetFocus();
+        PumpFor(100ms);
+        return Type(WXK_RIGHT, wxMOD_NONE, [] { return notebook->GetSelection() == 1; });
+    }
+};
+
+TEST_P(ChartPageShown, TheChartTakesTheFocusSoArrowsPanAtOnce)
+{
+    measurementGrid->SetFocus();
+    PumpFor(100ms);
+    ASSERT_TRUE(GetParam() ? ShowByClick() : ShowByKey()) << "the chart's page never came in front";
+    PumpFor(300ms);
+    EXPECT_EQ(wxWindow::FindFocus(), chartPanel);
+
     bool reached = false;
     auto seen = [&reached](wxKeyEvent& event) {
         reached = reached || event.GetKeyCode() == WXK_LEFT;
         event.Skip();
     };
     chartPanel->Bind(wxEVT_KEY_DOWN, seen);
-    ClickTab(1);
-    PumpFor(200ms);
-    EXPECT_EQ(wxWindow::FindFocus(), chartPanel);
     EXPECT_TRUE(Type(WXK_LEFT, wxMOD_NONE, [&reached] { return reached; })) << "the arrow never reached the chart";
     chartPanel->Unbind(wxEVT_KEY_DOWN, seen);
+    EXPECT_EQ(notebook->GetSelection(), 1) << "the arrow went to the tabs";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChartPageShown, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TabClicked" : "TabKey";
+                         });
 
 } // namespace
