@@ -7,7 +7,8 @@
 set -euo pipefail
 build=$1
 probe=$2
-source "$(dirname "$0")/../scripts/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd) # the sessions run from /
+source "$here/../scripts/lib.sh"
 tmp=$(mktemp -d)
 on_exit "rm -rf '$tmp'"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -28,32 +29,10 @@ for size in 32 48 64 128; do
 done
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
 
-# Starts the launcher, waits for the program's window, closes it the way a window
-# manager's close button does, waits for the program to end.
-cat >"$tmp/session.sh" <<'SESSION'
-set -euo pipefail
-launcher=$1; probe=$2
-"$launcher" 2>"$HOME/stderr.log" &
-pid=$! # the launcher execs the program
-wid=
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Termowid$' 2>/dev/null | head -n1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "program ended early" >&2; cat "$HOME/stderr.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no main window within 30 s" >&2; kill "$pid"; exit 1; }
-sleep 1 # let the start-up sequence run
-"$probe" close "$wid"
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "program still running 30 s after close" >&2; kill -9 "$pid"; exit 1; fi
-wait "$pid" || { echo "program exited with $?" >&2; cat "$HOME/stderr.log" >&2; exit 1; }
-SESSION
-
 # A display of its own, numbered by Xvfb itself: others may be starting beside it.
 start_private_display display
 run_session() {
-  DISPLAY=:$display bash "$tmp/session.sh" "$prefix/bin/termowid" "$probe"
+  DISPLAY=:$display bash "$here/launcher_session.sh" "$prefix/bin/termowid" "$probe"
 }
 check_folder() {
   local folder=$1
