@@ -23,6 +23,7 @@
 #include "unattended/Recorder.h"
 #include "app/Settings.h"
 #include "app/Timery.h"
+#include "app/ToolNames.h"
 #include "app/ZmienneStatyczne.h"
 #include "charts/ChartExport.h"
 #include "charts/Wykresy.h"
@@ -44,6 +45,13 @@
 
 namespace
 {
+/// The main tools' keys. They send the tools' own commands, as a click does.
+const wxAcceleratorEntry MAIN_TOOL_KEYS[] = {
+    {wxACCEL_CTRL, 'F', ID_TOOL_CONNECT},    {wxACCEL_NORMAL, WXK_F5, ID_TOOL_REFRESH},
+    {wxACCEL_CTRL, 'M', ID_TOOL_START_STOP}, {wxACCEL_CTRL, 'S', ID_TOOL_SAVE},
+    {wxACCEL_CTRL, 'O', ID_TOOL_LOAD},       {wxACCEL_NORMAL, WXK_F1, ID_TOOL_ABOUT},
+};
+
 // The chart's mouse events besides the motion: zoom, pan, full view.
 const wxEventTypeTag<wxMouseEvent> CHART_MOUSE_EVENTS[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
                                           wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_MIDDLE_DOWN,
@@ -109,11 +117,15 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
     statusBar->SetFieldToolTip(STATUS_ALARM, AlarmAcknowledgeHint());
     // Keys of the whole window, whichever control has the focus.
-    const wxAcceleratorEntry keys[] = {
+    std::vector<wxAcceleratorEntry> keys = {
         {wxACCEL_NORMAL, WXK_F8, ID_KEY_ACKNOWLEDGE_ALARM},
         {wxACCEL_NORMAL, WXK_F9, ID_KEY_ACKNOWLEDGE_LOSS},
     };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    keys.insert(keys.end(), std::begin(MAIN_TOOL_KEYS), std::end(MAIN_TOOL_KEYS));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    // Screen readers say what a tool does instead of its blank label.
+    NameToolsForScreenReaders(mainToolBar);
+    NameToolsForScreenReaders(sensorToolBar);
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeAlarmKey, this, ID_KEY_ACKNOWLEDGE_ALARM);
     Bind(wxEVT_MENU, &TRM4810Frame::OnAcknowledgeLossKey, this, ID_KEY_ACKNOWLEDGE_LOSS);
     m_recorder = std::make_unique<Recorder>(statusBar, recordingCheck, reconnectCheck);
@@ -388,12 +400,18 @@ void TRM4810Frame::OnPageChanged(wxNotebookEvent& event)
     // New records show on the chart while its page is in front.
     Wykresy().FollowChartPage();
     // GTK gives some controls their final height only once their page has been shown.
-    const unsigned page = 1u << notebook->GetSelection();
-    if (notebook->GetSelection() >= 0 && !(m_pagesShown & page))
+    const int selection = notebook->GetSelection();
+    if (selection >= 0 && selection < 32 && !(m_pagesShown & (1u << selection)))
     {
-        m_pagesShown |= page;
+        m_pagesShown |= 1u << selection;
         CallAfter([this] { RefitPages(); });
     }
+    // The arrow keys pan the chart at once. After the toolkit has finished switching:
+    // a click on the tab would take the focus back.
+    CallAfter([this] {
+        if (notebook->GetCurrentPage() == chartPage)
+            chartPanel->SetFocus();
+    });
     event.Skip();
 }
 
