@@ -10,7 +10,7 @@
 
 namespace
 {
-GtkToolbar* FindGtkToolbar(GtkWidget* widget)
+GtkToolbar* GtkToolbarIn(GtkWidget* widget)
 {
     if (!widget)
         return nullptr;
@@ -21,20 +21,9 @@ GtkToolbar* FindGtkToolbar(GtkWidget* widget)
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
     GtkToolbar* found = nullptr;
     for (GList* child = children; child && !found; child = child->next)
-        found = FindGtkToolbar(GTK_WIDGET(child->data));
+        found = GtkToolbarIn(GTK_WIDGET(child->data));
     g_list_free(children);
     return found;
-}
-
-/// The toolkit's item of the tool with this id. wxGTK inserts one item per tool,
-/// separators included, in the order of the wx tools.
-GtkToolItem* ItemOf(wxToolBar* bar, int toolId)
-{
-    GtkToolbar* toolbar = FindGtkToolbar(bar ? bar->GetHandle() : nullptr);
-    const int pos = bar ? bar->GetToolPos(toolId) : wxNOT_FOUND;
-    if (!toolbar || pos == wxNOT_FOUND || pos >= gtk_toolbar_get_n_items(toolbar))
-        return nullptr;
-    return gtk_toolbar_get_nth_item(toolbar, pos);
 }
 
 /// What keyboard focus and screen readers reach: the button inside the tool item.
@@ -45,16 +34,24 @@ GtkWidget* FocusWidgetOf(GtkToolItem* item)
 }
 } // namespace
 
+GtkToolbar* GtkToolbarOf(wxToolBar* bar)
+{
+    return bar ? GtkToolbarIn(bar->GetHandle()) : nullptr;
+}
+
 void NameToolsForScreenReaders(wxToolBar* bar)
 {
-    for (size_t pos = 0; pos < bar->GetToolsCount(); ++pos)
+    GtkToolbar* toolbar = GtkToolbarOf(bar);
+    if (!toolbar)
+        return;
+    // wxGTK inserts one item per tool, separators included, in the order of the wx tools.
+    const int items = gtk_toolbar_get_n_items(toolbar);
+    for (int pos = 0; pos < static_cast<int>(bar->GetToolsCount()) && pos < items; ++pos)
     {
-        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(pos));
+        const wxToolBarToolBase* tool = bar->GetToolByPos(pos);
         if (!tool || tool->IsSeparator() || tool->GetShortHelp().empty())
             continue;
-        GtkToolItem* item = ItemOf(bar, tool->GetId());
-        if (!item)
-            continue;
+        GtkToolItem* item = gtk_toolbar_get_nth_item(toolbar, pos);
         const wxScopedCharBuffer name = tool->GetShortHelp().utf8_str();
         atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(item)), name.data());
         atk_object_set_name(gtk_widget_get_accessible(FocusWidgetOf(item)), name.data());

@@ -5,6 +5,10 @@
 #pragma once
 
 class wxToolBar;
+typedef struct _GtkToolbar GtkToolbar;
+
+/// The toolkit's toolbar inside a wx toolbar; null when there is none.
+GtkToolbar* GtkToolbarOf(wxToolBar* bar);
 
 /// Gives every tool of the bar its tooltip as the name a screen reader speaks; the
 /// visible label stays. wxWidgets has no portable call for it on GTK, hence the

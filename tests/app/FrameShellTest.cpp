@@ -33,20 +33,6 @@ void WriteFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-/// The toolbars in creation order: the main one, then the sensor one.
-std::vector<wxToolBar*> Toolbars(wxWindow* root)
-{
-    std::vector<wxToolBar*> found;
-    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
-        if (auto* bar = dynamic_cast<wxToolBar*>(w))
-            found.push_back(bar);
-        for (wxWindow* child : w->GetChildren())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
 bool AnyTimerRunning()
 {
     for (wxTimer* t : {searchTimer, replyTimer, chartTimer})
@@ -103,7 +89,7 @@ TEST_F(FrameShell, InitialEnabledStates)
 TEST_F(FrameShell, ToolTipsAndBlankToolsWithoutIkony)
 {
     // The tests run where "Ikony" does not exist: every tool is still there.
-    const std::vector<wxToolBar*> bars = Toolbars(m_frame);
+    const std::vector<wxToolBar*> bars = ToolBarsIn(m_frame);
     ASSERT_EQ(bars.size(), 2u);
     const std::pair<int, const char*> tips[] = {
         {1000, "automatyczne wyszukiwanie podłączonego urządzenia"},

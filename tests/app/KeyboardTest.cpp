@@ -13,6 +13,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include "app/ToolNames.h"
 #include "app/TRM4810Frame.h"
 #include "app/ZmienneStatyczne.h"
 #include "tests/support/GuiTestSupport.h"
@@ -20,33 +21,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-std::vector<wxToolBar*> Toolbars(wxWindow* root)
-{
-    std::vector<wxToolBar*> found;
-    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
-        if (auto* bar = dynamic_cast<wxToolBar*>(w))
-            found.push_back(bar);
-        for (wxWindow* child : w->GetChildren())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
-GtkToolbar* GtkToolbarIn(GtkWidget* widget)
-{
-    if (GTK_IS_TOOLBAR(widget))
-        return GTK_TOOLBAR(widget);
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkToolbar* found = nullptr;
-    for (GList* child = children; child && !found; child = child->next)
-        found = GtkToolbarIn(GTK_WIDGET(child->data));
-    g_list_free(children);
-    return found;
-}
 
 std::string Utf8(const char* text)
 {
@@ -66,7 +40,7 @@ struct GtkTool
 std::vector<GtkTool> ToolsOf(wxToolBar* bar)
 {
     std::vector<GtkTool> tools;
-    GtkToolbar* toolbar = GtkToolbarIn(bar->GetHandle());
+    GtkToolbar* toolbar = GtkToolbarOf(bar);
     if (!toolbar)
         return tools;
     for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i)
@@ -90,7 +64,7 @@ using Keyboard = FrameTest;
 
 TEST_F(Keyboard, EveryToolIsNamedByItsTooltipForScreenReaders)
 {
-    const std::vector<wxToolBar*> bars = Toolbars(m_frame);
+    const std::vector<wxToolBar*> bars = ToolBarsIn(m_frame);
     ASSERT_EQ(bars.size(), 2u);
     const std::vector<std::vector<std::string>> expected = {
         {"automatyczne wyszukiwanie podłączonego urządzenia", "odśwież odczyty", "START/STOP cyklu pomiarów",

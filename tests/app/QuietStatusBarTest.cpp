@@ -54,17 +54,7 @@ TEST_F(StatusBarPaint, TheTooltipFollowsTheFieldUnderThePointer)
     bar->SetStatusText(longText, 2);
     bar->SetStatusText(wxString(), 4);
     // The fields' cut is known once they are drawn: the bar's own paint follows this one.
-    // (The count outlives the test: the bar paints until the frame goes.)
-    const auto paints = std::make_shared<int>(0);
-    bar->Bind(wxEVT_PAINT,
-              [paints](wxPaintEvent& event)
-              {
-                  ++*paints;
-                  event.Skip();
-              });
-    bar->Refresh();
-    bar->Update();
-    ASSERT_TRUE(PumpUntil([paints] { return *paints > 0; }, 5000ms)) << "the bar was never painted";
+    ASSERT_TRUE(PaintedNow(bar, 5000ms)) << "the bar was never painted";
     auto at = [bar](int field) {
         wxRect rect;
         EXPECT_TRUE(bar->GetFieldRect(field, rect));

@@ -160,16 +160,7 @@ bool CutFields(QuietStatusBar* bar, const std::vector<wxString>& texts, std::vec
 {
     for (size_t field = 0; field < texts.size(); ++field)
         bar->SetStatusText(texts[field], static_cast<int>(field));
-    const auto paints = std::make_shared<int>(0);
-    bar->Bind(wxEVT_PAINT,
-              [paints](wxPaintEvent& event)
-              {
-                  ++*paints;
-                  event.Skip();
-              });
-    bar->Refresh();
-    bar->Update();
-    if (!PumpUntil([paints] { return *paints > 0; }, 5000ms))
+    if (!PaintedNow(bar, 5000ms))
         return false;
     cut.clear();
     for (size_t field = 0; field < texts.size(); ++field)

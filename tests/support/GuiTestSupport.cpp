@@ -307,6 +307,14 @@ void ClickTab(int page)
     ASSERT_TRUE(SendTabClick(page)) << "no notebook";
 }
 
+bool PaintedNow(wxWindow* window, std::chrono::milliseconds timeout)
+{
+    PaintCount paints(window);
+    window->Refresh();
+    window->Update();
+    return PumpUntil([&paints] { return paints.Count() > 0; }, timeout);
+}
+
 void DrawChartPage()
 {
     if (notebook->GetSelection() != 1)

@@ -147,6 +147,8 @@ void ClickCell(wxGrid* grid, int row, int col);
 void ClickTab(int page);
 /// The chart page in front and drawn, now, with the table as it is.
 void DrawChartPage();
+/// Refreshes and updates window; whether it painted within timeout.
+bool PaintedNow(wxWindow* window, std::chrono::milliseconds timeout);
 
 /// Sends a command as a conversation step does, with the link in `state` meanwhile (the
 /// tests that drive the link themselves).

@@ -16,25 +16,24 @@
 #include "link/LinkConversation.h"
 #include "link/ReceiveBuffers.h"
 
-namespace
+std::vector<wxToolBar*> ToolBarsIn(wxWindow* root)
 {
-wxToolBar* ToolBarIn(wxWindow* window, int id)
-{
-    if (auto* bar = dynamic_cast<wxToolBar*>(window); bar && bar->FindById(id))
-        return bar;
-    for (wxWindow* child : window->GetChildren())
-        if (wxToolBar* bar = ToolBarIn(child, id))
-            return bar;
-    return nullptr;
+    std::vector<wxToolBar*> found;
+    if (auto* bar = dynamic_cast<wxToolBar*>(root))
+        found.push_back(bar);
+    for (wxWindow* child : root->GetChildren())
+        for (wxToolBar* bar : ToolBarsIn(child))
+            found.push_back(bar);
+    return found;
 }
-} // namespace
 
 wxToolBar* ToolBarHolding(int id)
 {
     for (wxWindow* top : wxTopLevelWindows)
         if (dynamic_cast<TRM4810Frame*>(top))
-            if (wxToolBar* bar = ToolBarIn(top, id))
-                return bar;
+            for (wxToolBar* bar : ToolBarsIn(top))
+                if (bar->FindById(id))
+                    return bar;
     return nullptr;
 }
 

@@ -6,6 +6,8 @@
 /////////////////////////////////////////////////////////////////////////////
 #pragma once
 
+#include <vector>
+
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -13,6 +15,10 @@ class wxButton;
 class wxCheckBox;
 class wxGrid;
 class wxToolBar;
+
+/// The toolbars under root, in creation order (in a main frame: its own, then the chart
+/// page's).
+std::vector<wxToolBar*> ToolBarsIn(wxWindow* root);
 
 /// The toolbar of a main frame (its own or the chart page's) that holds tool `id`; null
 /// when there is none.
