@@ -45,13 +45,6 @@
 
 namespace
 {
-/// The main tools' keys. They send the tools' own commands, as a click does.
-const wxAcceleratorEntry MAIN_TOOL_KEYS[] = {
-    {wxACCEL_CTRL, 'F', ID_TOOL_CONNECT},    {wxACCEL_NORMAL, WXK_F5, ID_TOOL_REFRESH},
-    {wxACCEL_CTRL, 'M', ID_TOOL_START_STOP}, {wxACCEL_CTRL, 'S', ID_TOOL_SAVE},
-    {wxACCEL_CTRL, 'O', ID_TOOL_LOAD},       {wxACCEL_NORMAL, WXK_F1, ID_TOOL_ABOUT},
-};
-
 // The chart's mouse events besides the motion: zoom, pan, full view.
 const wxEventTypeTag<wxMouseEvent> CHART_MOUSE_EVENTS[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
                                           wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_MIDDLE_DOWN,
@@ -117,12 +110,18 @@ TRM4810Frame::TRM4810Frame(wxWindow* parent)
     chartPanel->Bind(wxEVT_MOUSE_CAPTURE_LOST, &TRM4810Frame::OnChartCaptureLost, this);
     statusBar->SetFieldToolTip(STATUS_ALARM, AlarmAcknowledgeHint());
     // Keys of the whole window, whichever control has the focus.
-    std::vector<wxAcceleratorEntry> keys = {
+    const wxAcceleratorEntry keys[] = {
         {wxACCEL_NORMAL, WXK_F8, ID_KEY_ACKNOWLEDGE_ALARM},
         {wxACCEL_NORMAL, WXK_F9, ID_KEY_ACKNOWLEDGE_LOSS},
+        // The main tools' keys send the tools' own commands, as a click does.
+        {wxACCEL_CTRL, 'F', ID_TOOL_CONNECT},
+        {wxACCEL_NORMAL, WXK_F5, ID_TOOL_REFRESH},
+        {wxACCEL_CTRL, 'M', ID_TOOL_START_STOP},
+        {wxACCEL_CTRL, 'S', ID_TOOL_SAVE},
+        {wxACCEL_CTRL, 'O', ID_TOOL_LOAD},
+        {wxACCEL_NORMAL, WXK_F1, ID_TOOL_ABOUT},
     };
-    keys.insert(keys.end(), std::begin(MAIN_TOOL_KEYS), std::end(MAIN_TOOL_KEYS));
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     // Screen readers say what a tool does instead of its blank label.
     NameToolsForScreenReaders(mainToolBar);
     NameToolsForScreenReaders(sensorToolBar);
