@@ -133,11 +133,6 @@ ChartView PanBy(const ChartView& view, AxisSpan data, double delta)
     return ZoomTo({view.span.begin + delta, view.span.end + delta}, data);
 }
 
-ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after)
-{
-    return FollowData(view, before, after, 0);
-}
-
 ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after, double kept)
 {
     if (!view.zoomed)

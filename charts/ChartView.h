@@ -79,12 +79,8 @@ ChartView ZoomAbout(const ChartView& view, AxisSpan data, double anchor, double 
 /// The stretch moved by delta units, not beyond the data; the full view stays.
 ChartView PanBy(const ChartView& view, AxisSpan data, double delta);
 
-/// The view once the data went from `before` to `after`: a zoom that reached the end of
-/// the data moves along with it, any other stays where it is; both are kept within the
-/// data.
-ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after);
-
-/// The same where the records that stayed moved by `kept` units meanwhile (the oldest
-/// ones left a wrapped table): a zoom short of the end stays on its records, and once
-/// they left, shows the oldest ones held.
-ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after, double kept);
+/// The view once the data went from `before` to `after`, the records that stayed having
+/// moved by `kept` units meanwhile (the oldest ones left a wrapped table): a zoom that
+/// reached the end of the data moves along with it; any other stays on its records, and
+/// once they left, shows the oldest ones held; both are kept within the data.
+ChartView FollowData(const ChartView& view, AxisSpan before, AxisSpan after, double kept = 0);

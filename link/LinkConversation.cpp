@@ -78,18 +78,18 @@ bool BeginConversation(uint8_t state, const char* bytes, size_t length)
 {
     if (!ObslugaUART().SendCommand(bytes, length))
         return false;
-    gs_linkState = state;
+    SetLinkState(state);
     return true;
 }
 
 void EndConversation(ConversationEnd reason)
 {
-    gs_linkState = LINK_ONLINE;
+    SetLinkState(LINK_ONLINE);
     if (gs_observer)
         gs_observer->ConversationEnded(reason);
 }
 
 void SetLinkStateForTest(uint8_t state)
 {
-    gs_linkState = state;
+    SetLinkState(state);
 }
