@@ -20,17 +20,35 @@ using namespace std::chrono_literals;
 
 using StatusBarPaint = FrameTest;
 
+namespace
+{
+/// The areas a window paints while this lives; the program's own handler paints all the same.
+class PaintAreas
+{
+public:
+    explicit PaintAreas(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintAreas::OnPaint, this); }
+    ~PaintAreas() { m_window->Unbind(wxEVT_PAINT, &PaintAreas::OnPaint, this); }
+    PaintAreas(const PaintAreas&) = delete;
+    PaintAreas& operator=(const PaintAreas&) = delete;
+    std::vector<wxRect> areas;
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        areas.push_back(m_window->GetUpdateRegion().GetBox());
+        event.Skip();
+    }
+    wxWindow* m_window;
+};
+} // namespace
+
 TEST_F(StatusBarPaint, AChangedTextWaitsForTheNextFrameAndPaintsItsFieldAlone)
 {
     wxStatusBar* const bar = StatusBar(m_frame);
     PumpFor(200ms);
-    std::vector<wxRect> paints;
-    bar->Bind(wxEVT_PAINT,
-              [&](wxPaintEvent& event)
-              {
-                  paints.push_back(bar->GetUpdateRegion().GetBox());
-                  event.Skip();
-              });
+    // Unbound when the test ends, before the frame's next paint.
+    PaintAreas painted(bar);
+    const std::vector<wxRect>& paints = painted.areas;
     bar->SetStatusText("odebrano: 1", 1);
     // The stock bar paints at once, with whatever else of the window waits for a paint.
     EXPECT_TRUE(paints.empty());
