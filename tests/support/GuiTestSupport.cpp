@@ -320,8 +320,22 @@ void DrawChartPage()
     if (notebook->GetSelection() != 1)
     {
         ClickTab(1);
-        // Shown for the first time, the page is laid out again once GTK has measured it.
-        PumpFor(std::chrono::milliseconds(150));
+        // Shown for the first time, the page is laid out again once GTK has measured it,
+        // and the window may grow for it: settled once the chart keeps its size a while.
+        using Clock = std::chrono::steady_clock;
+        wxSize last = chartPanel->GetSize();
+        Clock::time_point since = Clock::now();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (chartPanel->GetSize() != last)
+                {
+                    last = chartPanel->GetSize();
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= std::chrono::milliseconds(300);
+            },
+            std::chrono::milliseconds(5000)))
+            << "the chart page's layout never settled";
     }
     rowCount = -1;
     chartPanel->Refresh(false);
